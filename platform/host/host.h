@@ -1,0 +1,42 @@
+// The reference host: its service table, its loaded library and its subcommands.
+#pragma once
+
+#include <halvexa/host.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostLog;
+
+struct HostContext {
+    void* library = nullptr;  // dlopen handle of libhalvexa
+    HostServiceTable table{};
+    HostLog* log = nullptr;
+    int logLevel = 4;  // messages up to this level are written
+};
+
+// Fills the service table whose slots print the library's messages to standard output.
+void HostLog_Setup(HostContext& ctx);
+// The channels the library registered, in registration order: (module id, name).
+std::vector<std::pair<uint32_t, std::string>> HostLog_Channels(const HostContext& ctx);
+
+// Loads the library, resolves its entry points, calls Halvexa_LogInit and Halvexa_Main.
+// Prints the reason and returns false on failure.
+bool Host_StartLibrary(HostContext& ctx);
+void Host_StopLibrary(HostContext& ctx);
+
+// One subcommand. argv[0] is the subcommand's name.
+struct HostCommand {
+    const char* name;
+    const char* summary;
+    const char* usage;  // the options, one per line
+    int (*run)(HostContext& ctx, int argc, char** argv);
+};
+
+struct HostCommandRegistrar {
+    explicit HostCommandRegistrar(const HostCommand& cmd);
+};
+const std::vector<HostCommand>& Host_Commands();
+
+#define HOST_COMMAND(ident, ...) static HostCommandRegistrar ident##_registrar(HostCommand{__VA_ARGS__})

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# A short run of every benchmark of the normal build, to show that each still runs and prints its
+# ratios. Full runs: build/bin/bench_<name> without arguments.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+shopt -s nullglob
+for b in "$top"/build/bin/bench_*; do
+  echo "--- $(basename "$b")"
+  "$b" --benchmark_min_time=0.01 >/dev/null
+done

@@ -1,0 +1,10 @@
+// Log channel of the network-share manager.
+#include "core/log_channel.h"
+
+LogChannel g_logNASConnManager = {nullptr, 0, "NASConnManager"};
+
+int32_t NASConnManager_LogInit(const HostServiceTable* table)
+{
+    LogChannel_Init(&g_logNASConnManager, table);
+    return 0;
+}
