@@ -60,3 +60,18 @@ Parsed ParseConfig(const std::string& text, size_t chunk, const char* ns)
 }
 
 }  // namespace xmltest
+
+#include "support/test_support.h"
+
+namespace xmltest {
+
+std::string Lint(const std::string& text)
+{
+    hxtest::TempDir dir;
+    dir.write("doc.xml", text);
+    int status = -1;
+    std::string out = hxtest::RunCommand("xmllint --noout " + dir.file("doc.xml") + " 2>&1", &status);
+    return status == 0 ? "" : "xmllint " + std::to_string(status) + ": " + out;
+}
+
+}  // namespace xmltest

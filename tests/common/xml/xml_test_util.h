@@ -30,3 +30,8 @@ struct Parsed {
 Parsed ParseConfig(const std::string& text, size_t chunk = 0, const char* ns = nullptr);
 
 }  // namespace xmltest
+
+namespace xmltest {
+// Runs xmllint on text; "" when it is well-formed, else xmllint's complaint.
+std::string Lint(const std::string& text);
+}  // namespace xmltest
