@@ -1,9 +1,11 @@
 #include "common/xml/block_pool.h"
 
-#include "common/xml/interim_deps.h"
+#include <halvexa/container.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 namespace hx_xml {
 namespace {
@@ -26,22 +28,22 @@ struct alignas(16) BlockHeader {
 struct BlockPool {
     ContainerList* free[kClassCount];
     BlockHeader* all;
-    OSCritSec* lock;
+    std::mutex* lock;  // the pool's critical section when it is shared between threads
 };
 
 namespace {
 
 struct Guard {
-    OSCritSec* cs;
-    explicit Guard(OSCritSec* c) : cs(c)
+    std::mutex* cs;
+    explicit Guard(std::mutex* c) : cs(c)
     {
         if (cs)
-            OSCritSec_Enter(cs);
+            cs->lock();
     }
     ~Guard()
     {
         if (cs)
-            OSCritSec_Leave(cs);
+            cs->unlock();
     }
 };
 
@@ -76,8 +78,10 @@ HxResult BlockPool_Create(BlockPool** pool, bool guarded)
     auto* p = static_cast<BlockPool*>(ZeroAlloc(sizeof(BlockPool)));
     if (!p)
         return HX_E_NOMEM;
-    ContainerListCreate args{sizeof(ContainerListCreate), kListKind, nullptr};
-    bool ok = !guarded || OSCritSec_Initial(&p->lock) == 0;
+    ContainerListCreateArgs args{sizeof(ContainerListCreateArgs), kListKind, nullptr};
+    if (guarded)
+        p->lock = new (std::nothrow) std::mutex;
+    bool ok = !guarded || p->lock;
     for (int i = 0; ok && i < kClassCount; ++i)
         ok = ContainerList_Create(&p->free[i], &args) == HX_OK;
     if (!ok) {
@@ -138,7 +142,7 @@ void BlockPool_Destroy(BlockPool** pool)
         std::free(h);
     }
     if (p->lock)
-        OSCritSec_Release(&p->lock);
+        delete p->lock;
     std::free(p);
     *pool = nullptr;
 }

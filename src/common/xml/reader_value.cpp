@@ -1,7 +1,7 @@
 // Conversion of element text and attribute values into record fields.
 #include "common/xml/reader_internal.h"
 
-#include "common/xml/interim_codec.h"
+#include <halvexa/encoding.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "common/xml/text_buffer.h"
 
-#include "common/xml/interim_deps.h"
+#include <halvexa/container.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -132,7 +132,7 @@ HxResult TextBuffer_Create(void** out, BlockPool* pool)
     if (!b)
         return HX_E_NOMEM;
     b->pool = pool;
-    ContainerListCreate args{sizeof(ContainerListCreate), kQueueKind, nullptr};
+    ContainerListCreateArgs args{sizeof(ContainerListCreateArgs), kQueueKind, nullptr};
     if (ContainerList_Create(&b->full, &args) != HX_OK) {
         std::free(b);
         return HX_E_NOMEM;

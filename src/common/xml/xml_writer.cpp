@@ -2,7 +2,7 @@
 #include <halvexa/xml_writer.h>
 
 #include "common/xml/block_pool.h"
-#include "common/xml/interim_deps.h"
+#include <halvexa/container.h>
 #include "common/xml/text_buffer.h"
 
 #include <cstdlib>
@@ -231,7 +231,7 @@ HxResult XmlWriter_Create(XmlWriter** writer, const XmlWriterCreate* args)
         std::free(w);
         return rc;
     }
-    ContainerListCreate stack{sizeof(ContainerListCreate), kStackKind, nullptr};
+    ContainerListCreateArgs stack{sizeof(ContainerListCreateArgs), kStackKind, nullptr};
     if (BlockPool_Create(&w->pool, false) != HX_OK || ContainerList_Create(&w->stack, &stack) != HX_OK ||
         TextBuffer_Create(&w->output, w->pool) != HX_OK) {
         Destroy(w);
