@@ -10,7 +10,8 @@
    they hold a space or another whitespace or control character, one of ! @ # % ^ * ( ) [ ] { }
    | \ ? ~ , + $ / = ; ` or a character that needs escaping. Names and attribute values longer
    than 256 characters give HX_E_INVALIDARG. The characters " & ' < > of values and text are
-   written as &quot; &amp; &apos; &lt; &gt;. */
+   written as &quot; &amp; &apos; &lt; &gt;, a carriage return as &#13;, and a line feed or tab
+   of an attribute value as &#10; or &#9;, so that a parser reads back the very text. */
 #ifndef HALVEXA_XML_WRITER_H
 #define HALVEXA_XML_WRITER_H
 

@@ -95,6 +95,10 @@ bool Value_Store(XmlReader* r, const Node* n, uint8_t* dst, uint32_t size, const
         return true;
     case XMLR_T_TEXT: {
         size_t keep = len < size - 1 ? len : size - 1;
+        // A cut never splits a UTF-8 character: the text stays valid when it is written back.
+        if (keep < len)
+            while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
+                --keep;
         std::memcpy(dst, text, keep);
         dst[keep] = 0;
         return true;

@@ -94,7 +94,9 @@ HxResult PutStr(XmlWriter* w, const char* s)
     return Put(w, s, std::strlen(s));
 }
 
-HxResult PutEscaped(XmlWriter* w, const char* s, size_t len)
+// A parser turns a raw carriage return into a line feed, and line breaks and tabs in attribute
+// values into spaces; written as references they read back as they were.
+HxResult PutEscaped(XmlWriter* w, const char* s, size_t len, bool attribute = false)
 {
     size_t run = 0;
     for (size_t i = 0; i < len; ++i) {
@@ -105,8 +107,13 @@ HxResult PutEscaped(XmlWriter* w, const char* s, size_t len)
         case '\'': entity = "&apos;"; break;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
+        case '\r': entity = "&#13;"; break;
+        case '\n': entity = attribute ? "&#10;" : nullptr; break;
+        case '\t': entity = attribute ? "&#9;" : nullptr; break;
         default: continue;
         }
+        if (!entity)
+            continue;
         HxResult rc = Put(w, s + run, i - run);
         if (rc == HX_OK)
             rc = PutStr(w, entity);
@@ -138,7 +145,7 @@ HxResult PutAttribute(XmlWriter* w, const char* name, const char* value)
     if (rc == HX_OK)
         rc = PutStr(w, "=\"");
     if (rc == HX_OK)
-        rc = PutEscaped(w, value, std::strlen(value));
+        rc = PutEscaped(w, value, std::strlen(value), true);
     return rc == HX_OK ? PutStr(w, "\"") : rc;
 }
 

@@ -152,11 +152,13 @@ TEST(XmlKeyValueDoc, SaveThenLoadKeepsEverything)
               "<Configuration xmlns=\"" XMLREADER_DEFAULT_NAMESPACE "\">"
               "<Property Key=\"StationGUID\">{5F1E}</Property>"
               "<Property Key=\"q&quot;&apos;&lt;&gt;&amp;\">a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos; \xc3\xa9</Property>"
+              "<Property Key=\"t&#9;n&#10;r&#13;\">cr&#13;lf\ntab\t</Property>"
+              "<Property Key=\"cut\">" + std::string(255, 'a') + "\xc3\xa9</Property>"
               "<Property Key=\"empty\"></Property><Property Key=\"long\">" + v256 + "</Property>"
               "<Server Name=\"s&amp;1\"><Module><Name>m1</Name><InitialFunction>Init&lt;1&gt;</InitialFunction>"
               "<InitialFunction>Start</InitialFunction></Module><Module><Name>m2</Name>"
               "<InitialFunction>x</InitialFunction></Module></Server><Server Name=\"bare\"/></Configuration>");
-    const std::vector<std::string> keys{"StationGUID", "q\"'<>&", "empty", "long", "absent"};
+    const std::vector<std::string> keys{"StationGUID", "q\"'<>&", "t\tn\nr\r", "cut", "empty", "long", "absent"};
     const std::vector<std::string> servers{"s&1", "bare", "absent"};
     XmlKeyValueDoc* doc = nullptr;
     ASSERT_EQ(Load(dir.file("in.xml"), &doc), HX_OK);
@@ -171,6 +173,8 @@ TEST(XmlKeyValueDoc, SaveThenLoadKeepsEverything)
     ASSERT_EQ(Load(dir.file("out.xml"), &doc), HX_OK);
     EXPECT_EQ(Show(doc, keys, servers), before);
     EXPECT_NE(before.find("StationGUID={changed};"), std::string::npos);
+    EXPECT_NE(before.find("t\tn\nr\r=cr\rlf\ntab\t;"), std::string::npos);
+    EXPECT_NE(before.find("cut=" + std::string(255, 'a') + ";"), std::string::npos);  // never half a character
     EXPECT_NE(before.find("s&1:m1(Init<1>,Start)m2(x);bare:;"), std::string::npos);
     XmlKeyValueDoc_Free(&doc);
 }
