@@ -16,6 +16,7 @@ AUTH (also without TLS) and checks the login. With --stall it greets and then ne
 """
 import argparse
 import email
+import logging
 import email.policy
 import os
 import signal
@@ -23,6 +24,7 @@ import socket
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -74,7 +76,8 @@ def make_authenticator(user, password):
     def check(server, session, envelope, mechanism, auth_data):
         ok = isinstance(auth_data, LoginPassword) and auth_data.login == user.encode() \
             and auth_data.password == password.encode()
-        return AuthResult(success=ok)
+        # handled=False: the server itself answers a refused login (535).
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
     return check
 
 
@@ -108,6 +111,9 @@ def main():
     ap.add_argument("--stall", action="store_true")
     args = ap.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    # Refused handshakes and logins are what the tests provoke: keep their tracebacks quiet.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    warnings.simplefilter("ignore")
     if args.stall:
         run_stall(args.port)
         return
