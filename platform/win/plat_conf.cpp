@@ -69,6 +69,8 @@ struct CacheEntry {
     std::string path;
     struct timespec mtime {};
     off_t size = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
     std::shared_ptr<const PlatConf> conf;
 };
 }  // namespace
@@ -85,12 +87,15 @@ std::shared_ptr<const PlatConf> PlatConf_Get(const std::string& name)
 
     std::lock_guard<std::mutex> guard(lock);
     CacheEntry& entry = cache[path];
+    // A file replaced through a rename is a new inode even when its size and (coarse) time match.
     if (entry.conf && entry.size == st.st_size && entry.mtime.tv_sec == st.st_mtim.tv_sec &&
-        entry.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        entry.mtime.tv_nsec == st.st_mtim.tv_nsec && entry.dev == st.st_dev && entry.ino == st.st_ino)
         return entry.conf;
     std::ifstream in(path);
     entry.conf = parse(in);
     entry.mtime = st.st_mtim;
     entry.size = st.st_size;
+    entry.dev = st.st_dev;
+    entry.ino = st.st_ino;
     return entry.conf;
 }

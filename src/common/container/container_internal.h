@@ -1,0 +1,66 @@
+// Records behind a ContainerList handle, shared by the files of the container library.
+#pragma once
+
+#include <halvexa/container.h>
+
+#include <cstddef>
+
+namespace hx::container {
+
+// Flag word bit groups.
+constexpr uint32_t kReadMask = 0x000F;
+constexpr uint32_t kReadHead = 0x0001;
+constexpr uint32_t kReadTail = 0x0002;
+constexpr uint32_t kRemoveMask = 0x00F0;
+constexpr uint32_t kRemoveHead = 0x0010;
+constexpr uint32_t kRemoveTail = 0x0020;
+constexpr uint32_t kInsertMask = 0x0F00;
+constexpr uint32_t kInsertHead = 0x0100;
+constexpr uint32_t kInsertTail = 0x0200;
+constexpr uint32_t kInsertPriority = 0x0800;
+constexpr uint32_t kTakes = 0x1000;
+constexpr uint32_t kWraps = 0x2000;
+constexpr uint32_t kSearchMode = 0x4000;
+
+struct Node {
+    void* item;
+    Node* next;
+    Node* prev;
+    uint32_t priority;
+};
+
+struct Container {
+    Node* current;
+    Node* head;
+    Node* tail;
+    int32_t count;
+    uint32_t flags;
+    void* (*allocNode)(size_t size);
+    void (*freeNode)(void* node);
+    ContainerList_CompareFn compare;
+};
+
+// Node positions the flag word names.
+enum class Where { Head, Tail, Current };
+
+uint32_t FlagsOfKind(uint32_t kind);
+Where ReadPosition(uint32_t flags);
+Where RemovePosition(uint32_t flags);
+Node* NodeAt(const Container& c, Where where);
+// Unlinks and frees node, which lies at where; fixes head, tail and current.
+void RemoveNode(Container& c, Node* node, Where where);
+
+}  // namespace hx::container
+
+// The handle record: type magic, then the container.
+struct ContainerList {
+    uint32_t magic;
+    hx::container::Container* container;
+};
+
+namespace hx::container {
+
+// Null handle -> HX_E_INVALIDARG, foreign handle -> Handle_Check's result, else 0 and *c set.
+HxResult Open(ContainerList* list, Container** c);
+
+}  // namespace hx::container

@@ -1,0 +1,128 @@
+// Socket layer of libmbus.
+#include "services/modbus/mbus_sock.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#define MBUS_SOCK_ERROR(what) std::fprintf(stderr, "libmbus: " what " (file %s, line %d)\n", __FILE__, __LINE__)
+
+// Waits until sock can be read (or written), or shows an error. poll rather than select: a
+// host process may hold more descriptors than an fd_set can name. 1 ready, 0 timed out, -1 failed.
+static int waitSocket(int sock, uint32_t seconds, bool forWrite)
+{
+    pollfd p{};
+    p.fd = sock;
+    p.events = forWrite ? POLLOUT : POLLIN;
+    int ms = seconds > static_cast<uint32_t>(INT_MAX / 1000) ? INT_MAX : static_cast<int>(seconds * 1000);
+    int r;
+    do {
+        r = poll(&p, 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forWrite)
+{
+    if (len < 1)
+        return 0;
+    if (sock < 0)
+        return -1;
+    int done = 0;
+    while (done < len) {
+        if (timeout != 0) {
+            int w = waitSocket(sock, timeout, forWrite);
+            if (w < 0)
+                return -1;
+            if (w == 0)
+                break;
+        }
+        // MSG_NOSIGNAL: a peer that closed must give an error here, not end the host with SIGPIPE.
+        ssize_t n = forWrite ? send(sock, buf + done, static_cast<size_t>(len - done), MSG_NOSIGNAL)
+                             : recv(sock, buf + done, static_cast<size_t>(len - done), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+int mbus_sock_read(int sock, uint8_t* buf, int len, uint32_t timeout)
+{
+    return transfer(sock, buf, len, timeout, false);
+}
+
+int mbus_sock_write(int sock, const uint8_t* buf, int len, uint32_t timeout)
+{
+    return transfer(sock, const_cast<uint8_t*>(buf), len, timeout, true);
+}
+
+void mbus_sock_close(int sock)
+{
+    if (sock >= 0)
+        close(sock);
+}
+
+// The IPv4 address of host: dotted text as it is, else the first address of a lookup.
+// getaddrinfo rather than gethostbyname: several threads may connect at once.
+static bool resolve(const char* host, in_addr* out)
+{
+    if (inet_pton(AF_INET, host, out) == 1)
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) {
+        MBUS_SOCK_ERROR("gethostbyname(): can't understand specified address");
+        return false;
+    }
+    bool ok = list->ai_family == AF_INET && list->ai_addrlen >= sizeof(sockaddr_in);
+    if (ok)
+        *out = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr;
+    else
+        MBUS_SOCK_ERROR("gethostbyname(): illegal address");
+    freeaddrinfo(list);
+    return ok;
+}
+
+int mbus_sock_connect(const char* host, uint16_t port)
+{
+    int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) {
+        MBUS_SOCK_ERROR("socket(): unable to create socket");
+        return -1;
+    }
+    int on = 1;
+    if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+        MBUS_SOCK_ERROR("setsockopt(): can't set SO_REUSEADDR flag");
+        close(sock);
+        return -1;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (!resolve(host, &addr.sin_addr)) {
+        close(sock);
+        return -1;
+    }
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        MBUS_SOCK_ERROR("connect(): unable to connect to specified address");
+        close(sock);
+        return -1;
+    }
+    return sock;
+}

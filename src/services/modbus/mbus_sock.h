@@ -1,0 +1,14 @@
+// Socket layer of libmbus: blocking IPv4 TCP sockets with per-call waits.
+#pragma once
+
+#include <cstdint>
+
+// A connected socket to host:port (dotted IPv4 text, else a name looked up for IPv4), or -1.
+int mbus_sock_connect(const char* host, uint16_t port);
+void mbus_sock_close(int sock);
+
+// Transfer len bytes, waiting up to timeout seconds before each partial transfer (0: no wait,
+// the call blocks). The count transferred when the peer stops, closes or the wait expires;
+// -1 when a call failed.
+int mbus_sock_read(int sock, uint8_t* buf, int len, uint32_t timeout);
+int mbus_sock_write(int sock, const uint8_t* buf, int len, uint32_t timeout);
