@@ -1,6 +1,7 @@
 // Unique identifier texts. The counter and the MAC text are process-wide; the counter is atomic
 // and the first-use setup is taken under a lock, so identifiers made on several threads at once
 // stay distinct.
+#include <halvexa/sysinfo.h>
 #include <halvexa/uid.h>
 
 #include <sys/syscall.h>
@@ -22,7 +23,7 @@ struct UidState {
     std::mutex lock;
     bool ready = false;
     char mac[13] = {};
-    UidMacSource source = Uid_FirstAdapterMac;
+    UidMacSource source = SysInfo_GetFirstMac;
     std::atomic<uint32_t> counter{0};
 };
 
@@ -61,7 +62,7 @@ void Uid_SetMacSource(UidMacSource source)
 {
     UidState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.source = source ? source : Uid_FirstAdapterMac;
+    s.source = source ? source : SysInfo_GetFirstMac;
     s.ready = false;
 }
 

@@ -43,6 +43,7 @@ constexpr bool CallOrderMatchesSlots()
                 return false;
     return true;
 }
+static_assert(sizeof(void*) != 8 || sizeof(CryptoKeyReaderTable) == 48, "callers preset the table size to 48");
 static_assert(CallOrderMatchesSlots(), "each variant's call order must yield the stored phase order");
 
 constexpr uint8_t kBlocks[kReaders][50] = {

@@ -144,7 +144,7 @@ void Md5_Init(Md5Context* ctx)
 
 void Md5_Update(Md5Context* ctx, const void* data, uint32_t length)
 {
-    if (length == 0)
+    if (length == 0 || !data)
         return;
     const auto* in = static_cast<const uint8_t*>(data);
     uint32_t fill = ctx->count[0] & 63;
