@@ -1,11 +1,10 @@
 #include "common/xml/block_pool.h"
 
 #include <halvexa/container.h>
+#include <halvexa/os.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <new>
 
 namespace hx_xml {
 namespace {
@@ -28,22 +27,22 @@ struct alignas(16) BlockHeader {
 struct BlockPool {
     ContainerList* free[kClassCount];
     BlockHeader* all;
-    std::mutex* lock;  // the pool's critical section when it is shared between threads
+    OSCritSec* lock;  // when the pool is shared between threads
 };
 
 namespace {
 
 struct Guard {
-    std::mutex* cs;
-    explicit Guard(std::mutex* c) : cs(c)
+    OSCritSec* cs;
+    explicit Guard(OSCritSec* c) : cs(c)
     {
         if (cs)
-            cs->lock();
+            OSCritSec_Enter(cs);
     }
     ~Guard()
     {
         if (cs)
-            cs->unlock();
+            OSCritSec_Leave(cs);
     }
 };
 
@@ -79,9 +78,7 @@ HxResult BlockPool_Create(BlockPool** pool, bool guarded)
     if (!p)
         return HX_E_NOMEM;
     ContainerListCreateArgs args{sizeof(ContainerListCreateArgs), kListKind, nullptr};
-    if (guarded)
-        p->lock = new (std::nothrow) std::mutex;
-    bool ok = !guarded || p->lock;
+    bool ok = !guarded || OSCritSec_Initial(&p->lock) == 0;
     for (int i = 0; ok && i < kClassCount; ++i)
         ok = ContainerList_Create(&p->free[i], &args) == HX_OK;
     if (!ok) {
@@ -142,7 +139,7 @@ void BlockPool_Destroy(BlockPool** pool)
         std::free(h);
     }
     if (p->lock)
-        delete p->lock;
+        OSCritSec_Release(&p->lock);
     std::free(p);
     *pool = nullptr;
 }

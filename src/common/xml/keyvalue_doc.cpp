@@ -2,6 +2,7 @@
 // value text, server name -> server record) and written back through the writer.
 #include <halvexa/keyvalue_doc.h>
 
+#include <halvexa/str.h>
 #include <halvexa/strhash.h>
 #include <halvexa/xml_reader.h>
 #include <halvexa/xml_writer.h>
@@ -229,7 +230,7 @@ HxResult XmlKeyValueDoc_Load(XmlKeyValueDoc** doc, const XmlKeyValueDocLoad* arg
     if (!d)
         return HX_E_NOMEM;
     d->magic = HX_MAGIC_KEYVALUEDOC;
-    std::strcpy(d->path, args->path);
+    Str_Copy(d->path, args->path, sizeof d->path);
     HxResult rc = LoadInto(d);
     if (rc != HX_OK) {
         Destroy(d);

@@ -2,6 +2,7 @@
 #include "common/xml/reader_internal.h"
 
 #include <halvexa/encoding.h>
+#include <halvexa/str.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -99,8 +100,7 @@ bool Value_Store(XmlReader* r, const Node* n, uint8_t* dst, uint32_t size, const
         if (keep < len)
             while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
                 --keep;
-        std::memcpy(dst, text, keep);
-        dst[keep] = 0;
+        Str_CopyN(reinterpret_cast<char*>(dst), text, size, keep);
         return true;
     }
     case XMLR_T_BINARY:

@@ -1,8 +1,10 @@
 // XmlWriter: element state, name checks and escaping over the chunked text buffer.
 #include <halvexa/xml_writer.h>
 
-#include "common/xml/block_pool.h"
 #include <halvexa/container.h>
+#include <halvexa/str.h>
+
+#include "common/xml/block_pool.h"
 #include "common/xml/text_buffer.h"
 
 #include <cstdlib>
@@ -278,7 +280,7 @@ HxResult XmlWriter_StartElement(XmlWriter* w, const char* name)
     auto* e = static_cast<Pending*>(BlockPool_Alloc(w->pool, sizeof(Pending)));
     if (!e)
         return XMLW_E_NOMEM;
-    std::strcpy(e->name, name);
+    Str_Copy(e->name, name, sizeof e->name);
     if (!root && (rc = OpenChild(w)) != HX_OK) {
         BlockPool_Free(w->pool, e);
         return rc;

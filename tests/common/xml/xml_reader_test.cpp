@@ -137,6 +137,9 @@ struct AllTypes {
     uint64_t numCount;
     int32_t* nums;
     int64_t pos;
+    int32_t vp;  // value, then its position in the 8 bytes after the field
+    int32_t pad;
+    int64_t vpPos;
 };
 
 constexpr uint32_t T = XMLR_ENC_TEXT;
@@ -153,6 +156,7 @@ const XmlElementDesc kAllTypes[] = {
     {XMLR_SIBLING | XMLR_ENC_BASE64 | XMLR_T_BINARY | XMLR_M_SINGLE, "s", offsetof(AllTypes, b64), 8, 0, 1, nullptr},
     {XMLR_SIBLING | T | XMLR_T_INT | XMLR_M_ARRAY, "n", offsetof(AllTypes, nums), 4, 0, 3, nullptr},
     {XMLR_SIBLING | T | XMLR_T_INT | XMLR_M_POSITION, "p", offsetof(AllTypes, pos), 8, 0, 1, nullptr},
+    {XMLR_SIBLING | T | XMLR_T_INT | XMLR_M_VALUE_POSITION, "v", offsetof(AllTypes, vp), 8, 0, 1, nullptr},
     {0, nullptr, 0, 0, 0, 0, nullptr},
 };
 
@@ -176,7 +180,7 @@ struct TypedReader {
 TEST(XmlReader, ValueTypes)
 {
     const std::string doc = "<r a='-7'><i>2147483648</i><l>-9000000000</l><b>true</b><c>-5</c><f>2.5</f>"
-                            "<t>longer than eight</t><h>00aBff</h><s>YWJj</s><n>1</n><n>2</n><p>x<q/></p></r>";
+                            "<t>longer than eight</t><h>00aBff</h><s>YWJj</s><n>1</n><n>2</n><p>x<q/></p><v>42</v></r>";
     TypedReader t(doc);
     ASSERT_EQ(t.rc, HX_OK);
     EXPECT_TRUE(t.reports.empty());
@@ -196,6 +200,8 @@ TEST(XmlReader, ValueTypes)
     EXPECT_EQ(a->nums[0], 1);
     EXPECT_EQ(a->nums[1], 2);
     EXPECT_EQ(a->pos, static_cast<int64_t>(doc.find("<p>")));
+    EXPECT_EQ(a->vp, 42);
+    EXPECT_EQ(a->vpPos, static_cast<int64_t>(doc.find("<v>")));
 }
 
 TEST(XmlReader, BooleansAndBinaryFaults)
