@@ -164,6 +164,12 @@ uint32_t Plat_RegSetValue(PlatRegKey* key, const char* name, uint32_t type, cons
         return status(PLAT_ERROR_INVALID_PARAMETER);
     std::string encoded = PlatReg_Encode(type, static_cast<const uint8_t*>(data), size);
     std::string path = std::string(Plat_EtcDir()) + "/" + fileOf(key->view);
+    // A settings file that links elsewhere is replaced where it lies, keeping the link.
+    char* real = realpath(path.c_str(), nullptr);
+    if (real) {
+        path = real;
+        std::free(real);
+    }
     return status(PlatReg_WriteFile(path, key->path, name, encoded));
 }
 

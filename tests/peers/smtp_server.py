@@ -2,7 +2,7 @@
 """SMTP server for the mail tests (aiosmtpd; run it with /usr/bin/python3).
 
     smtp_server.py --port P --spool DIR [--tls-cert C --tls-key K] [--auth-user U --auth-password W]
-    smtp_server.py --port P --stall
+    smtp_server.py --port P --stall [--stall-in-data]
 
 Prints "ready" once it listens on 127.0.0.1:P and runs until SIGTERM. Every mail accepted is
 stored in DIR before the server answers the DATA command, as message number N (1, 2, ...):
@@ -12,7 +12,8 @@ stored in DIR before the server answers the DATA command, as message number N (1
                "multipart 0|1", "epilogue <repr>", then per leaf part "part <j> <type> <filename|->"
   N.part<j>    the decoded bytes of leaf part j
 With --tls-cert the server offers STARTTLS and refuses mail before it; with --auth-user it offers
-AUTH (also without TLS) and checks the login. With --stall it greets and then never answers.
+AUTH (also without TLS) and checks the login. With --stall it greets and then never answers; with
+--stall-in-data as well, it answers up to DATA, then takes the message and never answers again.
 """
 import argparse
 import email
@@ -81,8 +82,8 @@ def make_authenticator(user, password):
     return check
 
 
-def run_stall(port):
-    """Greets every client, then reads what it sends and never answers."""
+def run_stall(port, in_data):
+    """Greets every client, then reads what it sends and never answers (in_data: from DATA on)."""
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
@@ -91,7 +92,21 @@ def run_stall(port):
     def serve(conn):
         with conn:
             conn.sendall(b"220 127.0.0.1 ESMTP\r\n")
-            while conn.recv(4096):
+            pending = b""
+            answering = in_data
+            while answering:
+                data = conn.recv(4096)
+                if not data:
+                    return
+                pending += data
+                while b"\r\n" in pending:
+                    line, pending = pending.split(b"\r\n", 1)
+                    if line.upper().startswith(b"DATA"):
+                        conn.sendall(b"354 go ahead\r\n")
+                        answering = False
+                        break
+                    conn.sendall(b"250 OK\r\n")
+            while conn.recv(65536):
                 pass
 
     print("ready", flush=True)
@@ -109,13 +124,14 @@ def main():
     ap.add_argument("--auth-user")
     ap.add_argument("--auth-password", default="")
     ap.add_argument("--stall", action="store_true")
+    ap.add_argument("--stall-in-data", action="store_true")
     args = ap.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     # Refused handshakes and logins are what the tests provoke: keep their tracebacks quiet.
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     warnings.simplefilter("ignore")
     if args.stall:
-        run_stall(args.port)
+        run_stall(args.port, args.stall_in_data)
         return
 
     params = {"data_size_limit": 0}

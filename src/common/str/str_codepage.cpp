@@ -187,7 +187,8 @@ HxResult Convert(const std::string& from, const std::string& to, const char* tex
     Iconv cd(to, from);
     if (!cd.Ok())
         return HX_E_FAIL;
-    const std::string replacement = Replacement(to);
+    std::string replacement;  // made on the first bad character: most texts have none
+    bool haveReplacement = false;
     Output out;
     if (!out.Reserve(length * 2 + 16))
         return HX_E_NOMEM;
@@ -204,6 +205,10 @@ HxResult Convert(const std::string& from, const std::string& to, const char* tex
         size_t skip = BadUnit(in, left, inUnit);
         in += skip;
         left -= skip;
+        if (!haveReplacement) {
+            replacement = Replacement(to);
+            haveReplacement = true;
+        }
         if (!Append(out, replacement))
             return HX_E_NOMEM;
     }

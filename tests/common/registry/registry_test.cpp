@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -136,6 +140,19 @@ TEST_F(Registry, ReadSeesEveryWrite)
         ASSERT_EQ(Registry_QueryValue("Digit", HX_REGISTRY_PRODUCT_KEY, buf, &size), 0);
         EXPECT_STREQ(buf, value);
     }
+}
+
+TEST_F(Registry, SetKeepsALinkedFile)
+{
+    hxtest::TempDir elsewhere;
+    elsewhere.write("wide.conf", kWide);
+    std::remove(etc.file("registry.conf").c_str());
+    ASSERT_EQ(symlink(elsewhere.file("wide.conf").c_str(), etc.file("registry.conf").c_str()), 0);
+    ASSERT_EQ(Registry_SetValue("DB_PATH", HX_REGISTRY_PRODUCT_KEY, HX_REG_SZ, "/linked", 8), 0);
+    EXPECT_NE(hxtest::ReadFile(elsewhere.file("wide.conf")).find("DB_PATH = \"/linked\""), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(lstat(etc.file("registry.conf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(Registry, SetFailures)

@@ -148,6 +148,9 @@ TEST(SMTPClientWrapper, AuthenticatesOnlyWithCredentials)
     EXPECT_EQ(m.LastError(), "Login denied");
     EXPECT_EQ(peer.ReceivedCount(), 0);
 
+    m.SetSMTPServer("127.0.0.1", peer.port(), 0, "station7", "");
+    EXPECT_EQ(static_cast<uint32_t>(m.Send()), 0x80580006u) << "a user alone still logs in, with an empty password";
+
     m.SetSMTPServer("127.0.0.1", peer.port(), 0, "station7", "s3cret");
     ASSERT_EQ(m.Send(), 0) << m.LastError();
     EXPECT_EQ(peer.Received(1).auth, "station7");

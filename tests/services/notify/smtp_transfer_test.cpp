@@ -190,14 +190,21 @@ TEST(SmtpTransfer, ClosedPortIsATransferFailure)
 
 TEST(SmtpTransfer, StalledServerTimesOutWithinTheBound)
 {
-    hxtest::SmtpPeer peer({"--stall"});
-    ASSERT_TRUE(peer.ready());
-    auto start = std::chrono::steady_clock::now();
-    std::string err;
-    EXPECT_EQ(static_cast<uint32_t>(sendTo(peer.port(), sampleMessage(), &err, 2)), 0x8058000Bu);
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(8));
-    EXPECT_EQ(err, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+    // Silent after the greeting; or silent after taking a message of several chunks.
+    for (bool inData : {false, true}) {
+        std::vector<std::string> args = {"--stall"};
+        if (inData)
+            args.push_back("--stall-in-data");
+        hxtest::SmtpPeer peer(args);
+        ASSERT_TRUE(peer.ready());
+        MailMessage m = sampleMessage();
+        m.body = std::string(300000, 'b');
+        auto start = std::chrono::steady_clock::now();
+        std::string err;
+        EXPECT_EQ(static_cast<uint32_t>(sendTo(peer.port(), m, &err, 2)), 0x8058000Bu) << "in data " << inData;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_EQ(err, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+    }
 }
 
 TEST(SmtpTransfer, CloseReleasesOnceAndSendAfterCloseFails)
