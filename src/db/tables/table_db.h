@@ -20,11 +20,11 @@ SqlTable* CursorTable(MainDBCursor* cursor);
 // The secure-store node record that operation 15 fills.
 struct SecureNode {
     uint16_t size;
+    uint16_t reserved;
     char name[65];
     char user[65];
     uint8_t secret[64];
     uint32_t secretLen;
-    uint8_t reserved[4];
 };
 static_assert(sizeof(SecureNode) == 204, "a node record is 204 bytes");
 

@@ -46,11 +46,11 @@ uint32_t FakeStore::Operation(uint32_t operation, ...)
     std::memcpy(&size, node, 2);
     if (size != 204)
         return 0x80000003u;
-    std::strncpy(reinterpret_cast<char*>(node + 2), name, 64);
-    std::strncpy(reinterpret_cast<char*>(node + 67), it->second.user.c_str(), 64);
-    std::memcpy(node + 132, it->second.secret.data(), std::min<size_t>(it->second.secret.size(), 64));
+    std::strncpy(reinterpret_cast<char*>(node + 4), name, 64);
+    std::strncpy(reinterpret_cast<char*>(node + 69), it->second.user.c_str(), 64);
+    std::memcpy(node + 134, it->second.secret.data(), std::min<size_t>(it->second.secret.size(), 64));
     uint32_t length = static_cast<uint32_t>(it->second.secret.size());
-    std::memcpy(node + 196, &length, 4);
+    std::memcpy(node + 200, &length, 4);
     return 0;
 }
 
