@@ -49,7 +49,15 @@ typedef int32_t HxResult;
 #define HX_E_HASH_NOTFOUND    HX_CODE(0x8000, 0x0103)
 #define HX_E_INDEX            HX_CODE(0x8000, 0x0104)
 #define HX_E_CONTAINER_NOMEM  HX_CODE(0x8000, 0x1107)
+#define HX_E_FILE_NOTWRITABLE HX_CODE(0x8000, 0x1108) /* file or folder is not writable */
+#define HX_E_FILE_NOTREADABLE HX_CODE(0x8000, 0x1109) /* file is not readable */
 #define HX_E_FILE             HX_CODE(0x8000, 0x110b)
+#define HX_E_FILE_MISSING     HX_CODE(0x8000, 0x110d) /* readable and writable file checks */
+#define HX_E_FILE_NOTDIR      HX_CODE(0x8000, 0x1110) /* writable folder check */
+#define HX_E_FILE_NOSOURCE    HX_CODE(0x8000, 0x1111) /* source or folder missing; no drive or share part */
+#define HX_E_FILE_VOLUME      HX_CODE(0x8000, 0x1112) /* volume or free-space query failed */
+#define HX_E_FILE_CONNECT     HX_CODE(0x8000, 0x1115) /* network-share connection failed */
+#define HX_E_FILE_DISCONNECT  HX_CODE(0x8000, 0x1116) /* network-share disconnection failed */
 #define HX_E_SYSINFO_CPUNAME  HX_CODE(0x8000, 0x1117)
 #define HX_E_UNSPECIFIED      HX_CODE(0x8000, 0x4005) /* worker-thread and reboot services */
 

@@ -4,6 +4,7 @@
 #include <halvexa/result.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "common/os/os_sync.h"
 
@@ -85,39 +86,38 @@ void OS_Sleep(uint32_t ms)
     os_detail::Sleep(ms);
 }
 
+// Polls rather than blocks: an event has no list of waiters to join. The flag block is owned
+// by a guard so that a thread ended inside the wait still frees it.
+OS_CANCELLABLE_FRAME
 uint32_t OS_WaitMultiple(uint32_t count, OSEvent* const* events, int waitAll, uint32_t timeoutMs)
 {
     if (!events && count > 0)
         return OS_WAIT_FAILED;
-    auto* seen = static_cast<uint32_t*>(ZeroAlloc(sizeof(uint32_t) * count));
+    std::unique_ptr<uint32_t, decltype(&std::free)> seen(static_cast<uint32_t*>(ZeroAlloc(sizeof(uint32_t) * count)),
+                                                         &std::free);
     if (!seen)
         return OS_WAIT_FAILED;
-    uint32_t result = OS_WAIT_TIMEOUT;
+    uint32_t* flags = seen.get();
     uint32_t start = 0, now = 0;
     OSTime_GetTickMs(&start);
     now = start;
     // Unsigned difference: right across the wrap of the millisecond counter.
     while (now - start < timeoutMs) {
         uint32_t flagged = 0;
-        for (uint32_t i = 0; i < count && result == OS_WAIT_TIMEOUT; ++i) {
-            if (!seen[i] && (!events[i] || OSEvent_Wait(events[i], 0) == OS_OK)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!flags[i] && (!events[i] || OSEvent_Wait(events[i], 0) == OS_OK)) {
                 if (!waitAll)
-                    result = i;
-                seen[i] = 1;
+                    return i;
+                flags[i] = 1;
             }
-            flagged += seen[i];
+            flagged += flags[i];
         }
-        if (result != OS_WAIT_TIMEOUT)
-            break;
-        if (waitAll && flagged == count) {
-            result = 0;
-            break;
-        }
+        if (waitAll && flagged == count)
+            return 0;
         OS_Sleep(20);
         OSTime_GetTickMs(&now);
     }
-    std::free(seen);
-    return result;
+    return OS_WAIT_TIMEOUT;
 }
 
 }  // extern "C"

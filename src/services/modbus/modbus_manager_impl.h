@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <set>
 
+// The class is exported; its private helpers are not.
+#define MODBUS_IMPL_HIDDEN __attribute__((visibility("hidden")))
+
 namespace QNTR {
 namespace KP9020 {
 
@@ -37,9 +40,9 @@ public:
 
 private:
     // One poll read under the mutex: 0 or an exception answer (bits kept), -1 failed.
-    int32_t readCoils(ptModbusDeviceInfo* device, uint16_t start, int quantity, uint8_t* out, const char* what);
-    int32_t copyStatus(ptModbusDeviceInfo* device, bool outputs, uint8_t* out, uint64_t count);
-    bool known(ptModbusDeviceInfo* device) const;  // caller holds m_mutex
+    MODBUS_IMPL_HIDDEN int32_t readCoils(ptModbusDeviceInfo* device, uint16_t start, int quantity, uint8_t* out, const char* what);
+    MODBUS_IMPL_HIDDEN int32_t copyStatus(ptModbusDeviceInfo* device, bool outputs, uint8_t* out, uint64_t count);
+    MODBUS_IMPL_HIDDEN bool known(ptModbusDeviceInfo* device) const;  // caller holds m_mutex
 
     boost::mutex m_mutex;
     std::set<ptModbusDeviceInfo*> m_devices;

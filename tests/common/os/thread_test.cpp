@@ -109,9 +109,18 @@ uint32_t SleepForever(void* param)
     return 1;
 }
 
+uint32_t PollForever(void* param)
+{
+    auto* s = static_cast<Stuck*>(param);
+    UnwindMark mark{s};
+    s->running = true;
+    OS_WaitMultiple(1, &s->never, 0, OS_INFINITE);  // its flag block must not leak
+    return 1;
+}
+
 TEST(OSThreadStop, ThreadThatNeverReturnsIsEndedAfterTheBound)
 {
-    for (OSThreadProc proc : {WaitForever, SleepForever}) {
+    for (OSThreadProc proc : {WaitForever, SleepForever, PollForever}) {
         Stuck s;
         ASSERT_EQ(OSEvent_Initial(&s.never, 0), OS_OK);
         OSThread* t = MakeThread(proc, &s);

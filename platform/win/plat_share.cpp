@@ -1,0 +1,92 @@
+// The process's share connections, kept per server as Windows keeps its sessions.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plat_conf.h"
+#include "plat_errno.h"
+#include "plat_share.h"
+
+namespace {
+
+struct Connection {
+    std::string local;   // lower-cased, may be empty
+    std::string remote;  // lower-cased
+    std::string server;  // lower-cased
+    std::string user;    // lower-cased, empty for the process's own user
+};
+
+std::mutex g_lock;
+std::vector<Connection> g_connections;
+
+std::string lower(const char* s)
+{
+    return PlatConf_Lower(s ? s : "");
+}
+
+// "\\server\share..." -> server; empty when the text is not a share name.
+std::string serverOf(const std::string& remote)
+{
+    if (remote.size() < 5 || remote[0] != '\\' || remote[1] != '\\')
+        return "";
+    size_t end = remote.find('\\', 2);
+    if (end == std::string::npos || end == 2 || end + 1 >= remote.size())
+        return "";
+    return remote.substr(2, end - 2);
+}
+
+}  // namespace
+
+extern "C" uint32_t Plat_ShareConnect(const char* localName, const char* remoteName, const char* user,
+                                      const char* /*password*/, uint32_t /*flags*/)
+{
+    if (!remoteName)
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
+    Connection c{lower(localName), lower(remoteName), "", lower(user)};
+    while (c.remote.size() > 2 && c.remote.back() == '\\')
+        c.remote.pop_back();
+    c.server = serverOf(c.remote);
+    if (c.server.empty())
+        return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
+    uint32_t error = 0;
+    std::string host = Plat_HostPathString(remoteName, &error);
+    if (error)
+        return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(host.c_str(), X_OK) != 0)
+        return Plat_FailCode(PLAT_ERROR_BAD_NET_NAME);
+    std::lock_guard<std::mutex> guard(g_lock);
+    for (const auto& other : g_connections) {
+        if (!c.local.empty() && other.local == c.local)
+            return Plat_FailCode(PLAT_ERROR_ALREADY_ASSIGNED);
+        if (other.server == c.server && other.user != c.user)
+            return Plat_FailCode(PLAT_ERROR_SESSION_CREDENTIAL_CONFLICT);
+    }
+    g_connections.push_back(c);
+    return PLAT_ERROR_SUCCESS;
+}
+
+extern "C" uint32_t Plat_ShareCancel(const char* name, uint32_t /*flags*/, int /*force*/)
+{
+    if (!name)
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
+    std::string n = lower(name);
+    while (n.size() > 2 && n.back() == '\\')
+        n.pop_back();
+    std::lock_guard<std::mutex> guard(g_lock);
+    // A local name first, as Windows looks it up; then the remote name of a connection.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto it = g_connections.begin(); it != g_connections.end(); ++it) {
+            const std::string& key = pass == 0 ? it->local : it->remote;
+            if (!key.empty() && key == n) {
+                g_connections.erase(it);
+                return PLAT_ERROR_SUCCESS;
+            }
+        }
+    }
+    return Plat_FailCode(PLAT_ERROR_NOT_CONNECTED);
+}

@@ -1,0 +1,110 @@
+// Records behind the binder's handles and the helpers its files share.
+#pragma once
+
+#include <halvexa/sqltable.h>
+
+#include <string>
+
+struct SqlConnParams {
+    DBMSInterfaceTable* engine;
+    char* path;
+    char* user;      // null when the caller gave none
+    char* password;  // null when the caller gave none; never logged
+    uint32_t option;
+};
+
+struct SqlTxState {
+    uint32_t active;
+};
+
+#define SQL_JOIN_MAX 3u
+#define SQL_JOIN_TEXT 263u
+
+struct SqlJoinList {
+    char conditions[SQL_JOIN_MAX][SQL_JOIN_TEXT];
+    uint32_t conditionCount;
+    uint32_t explicitJoin;
+    char baseTable[SQL_NAME_MAX + 1];
+    char outerJoins[SQL_JOIN_MAX][SQL_JOIN_TEXT];
+    uint32_t outerJoinCount;
+};
+
+struct SqlTable {
+    uint32_t magic;
+    DBMSInterfaceTable* engine;  // not owned
+    uint32_t kind;
+    uint32_t columnCount;
+    ColumnDescriptor* columns;  // owned copy
+    char tableName[SQL_NAME_MAX + 4];
+    char keyColumn[SQL_NAME_MAX + 4];
+    SqlJoinList* joins;
+    uint32_t option;
+    DBMSConnection connection;
+    DBMSStatement query;
+    void* fetchRecord;
+    uint32_t queryState;
+    uint32_t swapBlobLengths;
+    uint32_t quoteIdentifiers;
+    SqlTxState* tx;
+    SqlConnParams* params;
+    uint32_t sharesConnection;
+};
+
+typedef HxResult (*SqlWhereBuildFn)(SqlWhereList*, DBMSStatement, char**, uint32_t);
+typedef HxResult (*SqlWhereTailFn)(SqlWhereList*, const char*);
+
+struct SqlWhereList {
+    uint32_t magic;
+    SqlWhereBuildFn build;
+    SqlWhereTailFn tail;
+    const void* valueRecord;
+    char* baseText;
+    char tailText[SQL_TEXT_MAX + 1];
+    char limitText[129];
+    SqlTable* table;
+    uint32_t combination;
+    uint32_t* flags;
+    uint32_t count;
+};
+
+namespace sqlb {
+
+// printf into a std::string (the format is the system's own or the engine's checked pattern).
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatPattern(const char* pattern, const std::string& list, uint32_t number);
+std::string FormatParam(const char* pattern, uint32_t number);
+
+// A name as quoting turns it: "name", or "schema"."table" for a dotted one.
+std::string QuoteName(const char* name);
+// The name to look up for a caller's column name: quoted when quoting is on.
+std::string LookupName(const SqlTable* t, const char* name);
+
+// Parameter bindings of one column value (the rules differ per statement kind).
+enum class BindUse { Insert, Update, Condition };
+HxResult BindValue(SqlTable* t, DBMSStatement stmt, uint32_t number, const ColumnDescriptor& c,
+                   const void* record, BindUse use);
+// Defines the enabled columns as the results of the open query, into record.
+HxResult DefineResults(SqlTable* t, void* record);
+// Copies the fetched row from the engine's results into the fetch record.
+void CopyRow(SqlTable* t);
+
+// Finalizes stmt (when set) and returns rc, so a failing step can end with one line.
+HxResult FinalizeWith(SqlTable* t, DBMSStatement* stmt, HxResult rc);
+// Prepares and executes text on stmt.
+HxResult Run(SqlTable* t, DBMSStatement stmt, const std::string& text);
+
+bool Bound(const SqlTable* t);
+uint32_t ReadLength(const SqlTable* t, const void* lengthWord);
+void WriteLength(const SqlTable* t, void* lengthWord, uint32_t length);
+bool PatternsValid(const DBMSInterfaceTable* engine);
+
+}  // namespace sqlb
+
+// Catches allocation failure at the C boundary.
+#define SQLB_GUARD_BEGIN try {
+#define SQLB_GUARD_END                 \
+    }                                  \
+    catch (const std::bad_alloc&)      \
+    {                                  \
+        return HX_E_SQL_NOMEM;         \
+    }

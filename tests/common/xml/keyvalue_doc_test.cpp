@@ -1,0 +1,195 @@
+#include "xml_test_util.h"
+
+#include "support/test_support.h"
+
+#include <halvexa/keyvalue_doc.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+XmlKeyValueDocLoad LoadArgs(const std::string& path)
+{
+    XmlKeyValueDocLoad args{};
+    args.size = sizeof args;
+    args.version = 1;
+    std::strncpy(args.path, path.c_str(), sizeof args.path - 1);
+    return args;
+}
+
+HxResult Load(const std::string& path, XmlKeyValueDoc** doc)
+{
+    XmlKeyValueDocLoad args = LoadArgs(path);
+    return XmlKeyValueDoc_Load(doc, &args);
+}
+
+// "key=value;" for each key, then "server:module(f,g)" for each server; "?" for an absent one.
+std::string Show(XmlKeyValueDoc* doc, const std::vector<std::string>& keys, const std::vector<std::string>& servers)
+{
+    std::string s;
+    for (const auto& k : keys) {
+        const char* v = nullptr;
+        s += k + "=" + (XmlKeyValueDoc_GetValue(doc, k.c_str(), &v) == HX_OK ? v : "?") + ";";
+    }
+    for (const auto& name : servers) {
+        const XmlKvModule* mods = nullptr;
+        uint64_t count = 0;
+        s += name + ":";
+        if (XmlKeyValueDoc_GetServer(doc, name.c_str(), &mods, &count) != HX_OK) {
+            s += "?;";
+            continue;
+        }
+        for (uint64_t m = 0; m < count; ++m) {
+            s += std::string(mods[m].name) + "(";
+            for (uint64_t f = 0; f < mods[m].functionCount; ++f)
+                s += (f ? "," : "") + std::string(mods[m].functions[f]);
+            s += ")";
+        }
+        s += ";";
+    }
+    return s;
+}
+
+TEST(XmlKeyValueDoc, LoadForms)
+{
+    hxtest::TempDir dir;
+    const std::string v300(300, 'v');
+    struct Case {
+        const char* what;
+        std::string doc;
+        HxResult rc;
+        std::string shown;
+    } cases[] = {
+        {"only properties",
+         "<?xml version=\"1.0\"?>\n<Configuration><Property Key=\"StationGUID\">{G}</Property>"
+         "<Property Key=\"DBMSInterface\">SQLITE</Property></Configuration>",
+         HX_OK, "StationGUID={G};DBMSInterface=SQLITE;Other=?;s1:?;"},
+        {"properties and servers",
+         "<Configuration><Server Name=\"s1\"><Module><Name>m</Name><InitialFunction>f</InitialFunction>"
+         "<InitialFunction>g</InitialFunction></Module><Module><Name>n</Name><InitialFunction>h</InitialFunction>"
+         "</Module></Server><Property Key=\"StationGUID\">{G}</Property><Junk/></Configuration>",
+         HX_OK, "StationGUID={G};DBMSInterface=?;Other=?;s1:m(f,g)n(h);"},
+        {"value cut to 256", "<Configuration><Property Key=\"Other\">" + v300 + "</Property></Configuration>", HX_OK,
+         "StationGUID=?;DBMSInterface=?;Other=" + v300.substr(0, 256) + ";s1:?;"},
+        {"module without Name", "<Configuration><Server Name=\"s1\"><Module><InitialFunction>f</InitialFunction>"
+         "</Module></Server></Configuration>", XMLR_E_PARSE, ""},
+        {"key given twice", "<Configuration><Property Key=\"a\">1</Property><Property Key=\"a\">2</Property>"
+         "</Configuration>", HX_E_HASH_EXISTS, ""},
+        {"property without Key", "<Configuration><Property>1</Property></Configuration>", HX_E_INVALIDARG, ""},
+        {"broken document", "<Configuration><Property Key=\"a\">1</Configuration>", XMLR_E_TAG_MISMATCH, ""},
+        {"empty file", "", XMLR_E_NO_ELEMENTS, ""},
+    };
+    for (const auto& c : cases) {
+        dir.write("Config.xml", c.doc);
+        XmlKeyValueDoc* doc = nullptr;
+        EXPECT_EQ(Load(dir.file("Config.xml"), &doc), c.rc) << c.what;
+        EXPECT_EQ(doc != nullptr, c.rc == HX_OK) << c.what;
+        if (doc) {
+            EXPECT_EQ(Show(doc, {"StationGUID", "DBMSInterface", "Other"}, {"s1"}), c.shown) << c.what;
+        }
+        XmlKeyValueDoc_Free(&doc);
+    }
+    XmlKeyValueDoc* doc = nullptr;
+    EXPECT_EQ(Load(dir.file("missing.xml"), &doc), XMLKV_E_OPEN);
+    EXPECT_EQ(doc, nullptr);
+}
+
+TEST(XmlKeyValueDoc, LoadArguments)
+{
+    hxtest::TempDir dir;
+    dir.write("c.xml", "<Configuration/>");
+    XmlKeyValueDocLoad good = LoadArgs(dir.file("c.xml"));
+    XmlKeyValueDocLoad badSize = good, badVersion = good, badFlags = good, empty = LoadArgs(""), open = good;
+    badSize.size = 395;
+    badVersion.version = 2;
+    badFlags.flags = 1;
+    std::memset(open.path, 'x', sizeof open.path);
+    struct Case {
+        const XmlKeyValueDocLoad* args;
+        HxResult rc;
+    } cases[] = {{nullptr, HX_E_INVALIDARG}, {&badSize, HX_E_INVALIDARG}, {&open, HX_E_INVALIDARG},
+                 {&badVersion, HX_E_UNSUPPORTED}, {&badFlags, HX_E_UNSUPPORTED}, {&empty, HX_E_UNSUPPORTED},
+                 {&good, HX_OK}};
+    for (const auto& c : cases) {
+        XmlKeyValueDoc* doc = nullptr;
+        EXPECT_EQ(XmlKeyValueDoc_Load(&doc, c.args), c.rc);
+        EXPECT_EQ(XmlKeyValueDoc_Free(&doc), c.rc == HX_OK ? HX_OK : HX_E_INVALIDARG);
+    }
+    EXPECT_EQ(XmlKeyValueDoc_Load(nullptr, &good), HX_E_INVALIDARG);
+}
+
+TEST(XmlKeyValueDoc, GetAndSet)
+{
+    hxtest::TempDir dir;
+    dir.write("c.xml", "<Configuration><Property Key=\"a\">1</Property></Configuration>");
+    XmlKeyValueDoc* doc = nullptr;
+    ASSERT_EQ(Load(dir.file("c.xml"), &doc), HX_OK);
+    const char* v = "untouched";
+    EXPECT_EQ(XmlKeyValueDoc_GetValue(doc, "b", &v), XMLKV_E_NO_KEY);
+    EXPECT_EQ(XmlKeyValueDoc_GetValue(doc, "", &v), XMLKV_E_NO_KEY);
+    EXPECT_STREQ(v, "untouched");
+    EXPECT_EQ(XmlKeyValueDoc_SetValue(doc, "b", "2"), XMLKV_E_NO_KEY);
+    EXPECT_EQ(XmlKeyValueDoc_SetValue(doc, "a", "new value"), HX_OK);
+    EXPECT_EQ(Show(doc, {"a", "b"}, {"x"}), "a=new value;b=?;x:?;");
+    const XmlKvModule* mods = nullptr;
+    uint64_t count = 7;
+    EXPECT_EQ(XmlKeyValueDoc_GetServer(doc, "x", &mods, &count), XMLKV_E_NO_SERVER);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(XmlKeyValueDoc_GetValue(reinterpret_cast<XmlKeyValueDoc*>(&count), "a", &v), HX_E_HANDLE);
+    EXPECT_EQ(XmlKeyValueDoc_Free(&doc), HX_OK);
+    EXPECT_EQ(XmlKeyValueDoc_Free(&doc), HX_E_INVALIDARG);
+}
+
+TEST(XmlKeyValueDoc, SaveThenLoadKeepsEverything)
+{
+    hxtest::TempDir dir;
+    const std::string v256(256, 'w');
+    dir.write("in.xml",
+              "<Configuration xmlns=\"" XMLREADER_DEFAULT_NAMESPACE "\">"
+              "<Property Key=\"StationGUID\">{5F1E}</Property>"
+              "<Property Key=\"q&quot;&apos;&lt;&gt;&amp;\">a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos; \xc3\xa9</Property>"
+              "<Property Key=\"t&#9;n&#10;r&#13;\">cr&#13;lf\ntab\t</Property>"
+              "<Property Key=\"cut\">" + std::string(255, 'a') + "\xc3\xa9</Property>"
+              "<Property Key=\"empty\"></Property><Property Key=\"long\">" + v256 + "</Property>"
+              "<Server Name=\"s&amp;1\"><Module><Name>m1</Name><InitialFunction>Init&lt;1&gt;</InitialFunction>"
+              "<InitialFunction>Start</InitialFunction></Module><Module><Name>m2</Name>"
+              "<InitialFunction>x</InitialFunction></Module></Server><Server Name=\"bare\"/></Configuration>");
+    const std::vector<std::string> keys{"StationGUID", "q\"'<>&", "t\tn\nr\r", "cut", "empty", "long", "absent"};
+    const std::vector<std::string> servers{"s&1", "bare", "absent"};
+    XmlKeyValueDoc* doc = nullptr;
+    ASSERT_EQ(Load(dir.file("in.xml"), &doc), HX_OK);
+    ASSERT_EQ(XmlKeyValueDoc_SetValue(doc, "StationGUID", "{changed}"), HX_OK);
+    const std::string before = Show(doc, keys, servers);
+    ASSERT_EQ(XmlKeyValueDoc_Save(doc, dir.file("out.xml").c_str()), HX_OK);
+    XmlKeyValueDoc_Free(&doc);
+
+    const std::string saved = hxtest::ReadFile(dir.file("out.xml"));
+    EXPECT_EQ(saved.rfind(XMLKV_DECLARATION, 0), 0u);
+    EXPECT_EQ(xmltest::Lint(saved), "");
+    ASSERT_EQ(Load(dir.file("out.xml"), &doc), HX_OK);
+    EXPECT_EQ(Show(doc, keys, servers), before);
+    EXPECT_NE(before.find("StationGUID={changed};"), std::string::npos);
+    EXPECT_NE(before.find("t\tn\nr\r=cr\rlf\ntab\t;"), std::string::npos);
+    EXPECT_NE(before.find("cut=" + std::string(255, 'a') + ";"), std::string::npos);  // never half a character
+    EXPECT_NE(before.find("s&1:m1(Init<1>,Start)m2(x);bare:;"), std::string::npos);
+    XmlKeyValueDoc_Free(&doc);
+}
+
+TEST(XmlKeyValueDoc, SaveFailures)
+{
+    hxtest::TempDir dir;
+    dir.write("c.xml", "<Configuration><Property Key=\"a\">1</Property></Configuration>");
+    XmlKeyValueDoc* doc = nullptr;
+    ASSERT_EQ(Load(dir.file("c.xml"), &doc), HX_OK);
+    EXPECT_EQ(XmlKeyValueDoc_Save(doc, ""), HX_E_INVALIDARG);
+    EXPECT_EQ(XmlKeyValueDoc_Save(doc, nullptr), HX_E_INVALIDARG);
+    EXPECT_EQ(XmlKeyValueDoc_Save(doc, dir.file("no/such/folder.xml").c_str()), XMLKV_E_OPEN);
+    EXPECT_EQ(XmlKeyValueDoc_Save(doc, "/dev/full"), XMLKV_E_WRITE);
+    XmlKeyValueDoc_Free(&doc);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The engine library's table and slots, called directly as the database object calls them.
+#include <cstring>
+#include <string>
+
+#include "db_fixture.h"
+
+namespace dbtest {
+namespace {
+
+TEST(Engine, TableIsFilledOnlyForItsSizeAndVersion)
+{
+    struct Case {
+        uint16_t size;
+        uint32_t version;
+        uint32_t flags;
+        HxResult rc;
+    } cases[] = {
+        {240, 2, 0, HX_OK}, {239, 2, 0, DBMSI_E_ARG}, {241, 2, 0, DBMSI_E_ARG},
+        {240, 1, 0, DBMSI_E_ARG}, {240, 2, 1, DBMSI_E_ARG},
+    };
+    for (const auto& c : cases) {
+        DBMSInterfaceTable t{};
+        t.size = c.size;
+        EXPECT_EQ(GetDBMSInterface_SQLITE(&t, c.version, c.flags), c.rc) << c.size << " " << c.version;
+        EXPECT_EQ(t.open != nullptr, c.rc == HX_OK);
+    }
+    EXPECT_EQ(GetDBMSInterface_SQLITE(nullptr, 2, 0), DBMSI_E_ARG);
+}
+
+class EngineSlots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        e.size = DBMSI_TABLE_SIZE;
+        ASSERT_EQ(GetDBMSInterface_SQLITE(&e, DBMSI_VERSION, 0), HX_OK);
+        ASSERT_EQ(e.createConnection(nullptr, &conn, 1), HX_OK);
+        ASSERT_EQ(e.open(conn, (dir.path() + "\\e.db").c_str(), nullptr, nullptr, 0), HX_OK);
+        const char* create = "CREATE TABLE T (A INTEGER, B TEXT)";
+        ASSERT_EQ(e.execText(conn, create, static_cast<uint32_t>(std::strlen(create))), HX_OK);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(e.close(conn), HX_OK);
+        EXPECT_EQ(e.destroyConnection(&conn), HX_OK);
+        EXPECT_EQ(conn, nullptr);
+    }
+    HxResult Prepare(DBMSStatement s, const std::string& text)
+    {
+        return e.prepare(s, text.c_str(), static_cast<uint32_t>(text.size()));
+    }
+
+    hxtest::TempDir dir;
+    DBMSInterfaceTable e{};
+    DBMSConnection conn = nullptr;
+};
+
+TEST_F(EngineSlots, StatementTextsAreCheckedBeforeTheyRun)
+{
+    struct Case {
+        const char* text;
+        HxResult rc;
+    } cases[] = {
+        {"INSERT INTO T (A) VALUES (1)", HX_OK},
+        {"INSERT INTO T (A) VALUES (1);  ", HX_OK},
+        {"INSERT INTO T (A) VALUES (2); DELETE FROM T", DBMSI_E_PREPARE},
+        {"INSERT INTO Nowhere (A) VALUES (1)", DBMSI_E_PREPARE},
+        {"", DBMSI_E_PREPARE},
+    };
+    for (const auto& c : cases) {
+        DBMSStatement s = nullptr;
+        ASSERT_EQ(e.newStatement(conn, &s), HX_OK);
+        EXPECT_EQ(Prepare(s, c.text), c.rc) << c.text;
+        if (c.rc == HX_OK) {
+            EXPECT_EQ(e.execute(s), HX_OK);
+        }
+        EXPECT_EQ(e.finalize(&s), HX_OK);
+        EXPECT_EQ(s, nullptr);
+    }
+    EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT COUNT(*) FROM T"), "2");
+}
+
+TEST_F(EngineSlots, ParametersBindByNumberBeforeOrAfterPrepare)
+{
+    DBMSStatement s = nullptr;
+    ASSERT_EQ(e.newStatement(conn, &s), HX_OK);
+    int32_t a = 0;  // parameter numbers may start at 0
+    EXPECT_EQ(e.bindParam(s, 0, DBMSI_TYPE_INT32, 1, &a), HX_OK);
+    ASSERT_EQ(Prepare(s, "INSERT INTO T (A, B) VALUES (:p0, :p1)"), HX_OK);
+    char text[8] = "abcdefg";
+    EXPECT_EQ(e.bindParam(s, 1, DBMSI_TYPE_TEXT, 3, text), HX_OK);  // at most 3 bytes
+    EXPECT_EQ(e.bindParam(s, 2, DBMSI_TYPE_TEXT, 1, text), DBMSI_E_ARG);  // no such placeholder
+    EXPECT_EQ(e.bindParam(s, 1, 12, 1, text), DBMSI_E_ARG);               // no such type
+    EXPECT_EQ(e.execute(s), HX_OK);
+    a = 9;
+    EXPECT_EQ(e.bindParam(s, 0, DBMSI_TYPE_INT32, 1, &a), HX_OK);
+    EXPECT_EQ(e.bindParam(s, 1, DBMSI_TYPE_TEXT, 1, nullptr), HX_OK);  // NULL
+    EXPECT_EQ(e.execute(s), HX_OK);
+    EXPECT_EQ(e.finalize(&s), HX_OK);
+    EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT A, coalesce(B, 'null') FROM T ORDER BY A"), "0|abc\n9|null");
+}
+
+TEST_F(EngineSlots, FetchDeliversIntoDefinedBuffersUntilTheEnd)
+{
+    Sqlite(dir.file("e.db"), "INSERT INTO T VALUES (70000, 'x'), (2, NULL)");
+    DBMSStatement s = nullptr;
+    ASSERT_EQ(e.newStatement(conn, &s), HX_OK);
+    EXPECT_EQ(e.defineColumn(s, 1, DBMSI_TYPE_INT32, 1, &s), DBMSI_E_STATE);  // nothing prepared
+    ASSERT_EQ(Prepare(s, "SELECT A, B FROM T ORDER BY A DESC"), HX_OK);
+    int16_t a = 0;
+    const char* b = "unset";
+    EXPECT_EQ(e.defineColumn(s, 3, DBMSI_TYPE_INT16, 1, &a), DBMSI_E_ARG);
+    ASSERT_EQ(e.defineColumn(s, 1, DBMSI_TYPE_INT16, 1, &a), HX_OK);
+    ASSERT_EQ(e.defineColumn(s, 2, DBMSI_TYPE_TEXT, 1, &b), HX_OK);
+    EXPECT_EQ(e.fetchFirst(s), DBMSI_E_STATE);  // not executed yet
+    ASSERT_EQ(e.execute(s), HX_OK);
+    ASSERT_EQ(e.fetchFirst(s), HX_OK);
+    EXPECT_EQ(a, static_cast<int16_t>(70000));  // the low 16 bits
+    EXPECT_STREQ(b, "x");
+    ASSERT_EQ(e.fetchNext(s), HX_OK);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e.fetchNext(s), DBMSI_S_NO_ROW);
+    }
+    EXPECT_EQ(e.finalize(&s), HX_OK);
+    EXPECT_EQ(e.finalize(&s), DBMSI_E_ARG);
+}
+
+TEST_F(EngineSlots, KeysAndTransactions)
+{
+    int64_t key = 0;
+    EXPECT_EQ(e.reserveKey(conn, "T", "A", &key), DBMSI_E_NOKEY);
+    EXPECT_EQ(e.commit(conn), DBMSI_E_TRANSACTION);  // none is active
+    ASSERT_EQ(e.beginTransaction(conn), HX_OK);
+    const char* insert = "INSERT INTO T (A) VALUES (5)";
+    ASSERT_EQ(e.execText(conn, insert, static_cast<uint32_t>(std::strlen(insert))), HX_OK);
+    EXPECT_EQ(e.lastInsertKey(conn, "T", "A", &key), HX_OK);
+    EXPECT_EQ(key, 1);
+    EXPECT_EQ(e.rollback(conn), HX_OK);
+    EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT COUNT(*) FROM T"), "0");
+    EXPECT_EQ(e.open(conn, dir.file("e.db").c_str(), nullptr, nullptr, 0), DBMSI_E_STATE);  // already open
+}
+
+}  // namespace
+}  // namespace dbtest

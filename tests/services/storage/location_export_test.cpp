@@ -1,0 +1,185 @@
+#include <halvexa/location.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "services/storage/location_tree.h"
+#include "support/test_support.h"
+
+using Lines = std::list<std::string>;
+using Entries = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A recording folder with three dates around 2024-01-05 and location folders of every kind.
+const Entries kSource = {
+    "2024-01-04/7-Lobby/2024-01-04.db",
+    "2024-01-05/7-Lobby/2024-01-05.db",
+    "2024-01-05/7-Lobby/a.bin",
+    "2024-01-05/7-Lobby/sub/inner.bin",
+    "2024-01-05/7-Lobby/link -> a.bin",
+    "2024-01-05/7-Gate/a.bin",  // no database file
+    "2024-01-05/7-Yard/2024-01-05.db",
+    "2024-01-05/7/2024-01-05.db",
+    "2024-01-05/-7/2024-01-05.db",
+    "2024-01-05/07-Hall/2024-01-05.db",
+    "2024-01-05/9-Hall/2024-01-05.db",
+    "2024-01-06/7-Lobby/2024-01-06.db",
+    "2024-02-30/7-Lobby/2024-02-30.db",
+    "notes.txt",
+};
+
+}  // namespace
+
+TEST(LocationExport, ArgumentChecks)
+{
+    hxtest::TempDir dir;
+    const std::string d = dir.path();
+    loctest::Make(d, {"src/2024-01-05/7-Lobby/2024-01-05.db", "empty/", "file", "full/x"});
+    const std::string src = d + "/src";
+    struct Case {
+        Lines locations;
+        std::string from, source, destination;
+        HxResult rc;
+        std::string message;
+    } cases[] = {
+        {{}, "bad", d + "/none", d + "/file", HX_E_LOCATION_LIST_EMPTY, "location list is empty"},
+        {{"Loc7"}, "2024-1-05", src, d + "/out", HX_E_LOCATION_DATE,
+         "date format must be [1-2][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]"},
+        {{"Loc7"}, "2024-01-05", d + "/empty", d + "/out", HX_E_LOCATION_SOURCE,
+         "source path: " + d + "/empty is invalid directory"},
+        {{"Loc7"}, "2024-01-05", d + "/file", d + "/out", HX_E_LOCATION_SOURCE,
+         "source path: " + d + "/file is invalid directory"},
+        {{"Loc7"}, "2024-01-05", d + "/none", d + "/out", HX_E_LOCATION_SOURCE,
+         "source path: " + d + "/none is invalid directory"},
+        {{"Loc7"}, "2024-01-05", src, d + "/file", HX_E_LOCATION_DESTINATION,
+         "destination path: " + d + "/file is non-empty"},
+        {{"Loc7"}, "2024-01-05", src, d + "/full", HX_E_LOCATION_DESTINATION,
+         "destination path: " + d + "/full is non-empty"},
+        {{"Loc7", "Loc7"}, "2024-01-05", src, d + "/made1", HX_E_LOCATION_LIST, "locName: 7 is existed"},
+        {{"Loc7", "7"}, "2024-01-05", src, d + "/made2", HX_E_LOCATION_LIST, "locName: 7 is invalid"},
+        {{"Loc"}, "2024-01-05", src, d + "/made3", HX_E_LOCATION_LIST, "locName: Loc is invalid"},
+    };
+    for (const auto& c : cases) {
+        Lines messages = {"left over"};
+        EXPECT_EQ(ExportFiles(c.source, c.locations, c.from, "2024-01-05", c.destination, messages), c.rc)
+            << c.message;
+        EXPECT_EQ(messages, Lines{c.message});
+    }
+    // The check made the destinations of the bad location lists; they stay, empty.
+    for (const char* made : {"made1", "made2", "made3"})
+        EXPECT_TRUE(IsEmptyDirectory(d + "/" + made)) << made;
+    EXPECT_FALSE(fs::exists(d + "/out"));
+
+    Lines messages;
+    EXPECT_EQ(ExportFiles(src, {"Loc7"}, "2024-01-05", "2024-01-05", d + "/file/sub", messages),
+              HX_E_LOCATION_DESTINATION);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().rfind("create destination path: " + d + "/file/sub failed: ", 0), 0u)
+        << messages.front();
+}
+
+TEST(LocationExport, CopiesTheChosenLocationFoldersOfTheRange)
+{
+    hxtest::TempDir dir;
+    loctest::Make(dir.path() + "/src", kSource);
+    const auto before = loctest::Tree(dir.path() + "/src");
+    const std::string out = dir.path() + "/out/deep";  // made with its parents
+    Lines messages;
+    EXPECT_EQ(ExportFiles(dir.path() + "/src", {"Loc7"}, "2024-01-05", "2024-01-05", out, messages), HX_OK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(loctest::Tree(out), (Entries{
+                                      "2024-01-05/",
+                                      "2024-01-05/7-Lobby/",
+                                      "2024-01-05/7-Lobby/2024-01-05.db = 2024-01-05/7-Lobby/2024-01-05.db",
+                                      "2024-01-05/7-Lobby/a.bin = 2024-01-05/7-Lobby/a.bin",
+                                      "2024-01-05/7-Lobby/link -> a.bin",
+                                      "2024-01-05/7-Lobby/sub/",  // one level: content not copied
+                                      "2024-01-05/7-Yard/",
+                                      "2024-01-05/7-Yard/2024-01-05.db = 2024-01-05/7-Yard/2024-01-05.db",
+                                      "2024-01-05/7/",
+                                      "2024-01-05/7/2024-01-05.db = 2024-01-05/7/2024-01-05.db",
+                                  }));
+    EXPECT_EQ(loctest::Tree(dir.path() + "/src"), before);
+}
+
+// Which location folders an export picks, by location list and range.
+TEST(LocationExport, MatchingByNumberAndRangeAsText)
+{
+    struct Case {
+        Lines locations;
+        std::string from, to;
+        HxResult rc;
+        Entries folders;
+    } cases[] = {
+        {{"Loc07"}, "2024-01-05", "2024-01-05", HX_OK, {"2024-01-05/07-Hall/"}},
+        {{"Loc9", "Loc07"}, "2024-01-01", "2024-01-31", HX_OK, {"2024-01-05/07-Hall/", "2024-01-05/9-Hall/"}},
+        {{"Loc7"}, "2024-01-06", "2024-02-31", HX_OK, {"2024-01-06/7-Lobby/", "2024-02-30/7-Lobby/"}},
+        {{"Loc7"}, "2024-19-39", "2024-19-39", HX_S_LOCATION_NOTHING_EXPORTED, {}},
+        {{"Loc7"}, "2024-01-06", "2024-01-04", HX_S_LOCATION_NOTHING_EXPORTED, {}},
+        {{"Loc8"}, "2024-01-01", "2024-12-31", HX_S_LOCATION_NOTHING_EXPORTED, {}},
+    };
+    hxtest::TempDir dir;
+    loctest::Make(dir.path() + "/src", kSource);
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string out = dir.path() + "/out" + std::to_string(n++);
+        fs::create_directory(out);  // an empty destination is used, and removed when nothing matched
+        Lines messages;
+        EXPECT_EQ(ExportFiles(dir.path() + "/src", c.locations, c.from, c.to, out, messages), c.rc) << out;
+        EXPECT_TRUE(messages.empty()) << out;
+        Entries folders;
+        for (const auto& e : loctest::Tree(out))
+            if (std::count(e.begin(), e.end(), '/') == 2 && e.back() == '/')
+                folders.push_back(e);
+        EXPECT_EQ(folders, c.folders) << out;
+        EXPECT_EQ(fs::exists(out), c.rc == HX_OK) << out;
+    }
+}
+
+TEST(LocationExport, FailedCopyIsReportedAndTheRestCopied)
+{
+    hxtest::TempDir dir;
+    loctest::Make(dir.path() + "/src", {"2024-01-05/7-Lobby/2024-01-05.db", "2024-01-05/7-Lobby/pipe |",
+                                        "2024-01-05/7-Lobby/z.bin"});
+    Lines messages;
+    const std::string src = dir.path() + "/src", out = dir.path() + "/out";
+    EXPECT_EQ(ExportFiles(src, {"Loc7"}, "2024-01-05", "2024-01-05", out, messages), HX_E_LOCATION_COPY);
+    EXPECT_EQ(messages, Lines{"copy file path: " + src + "\\2024-01-05\\7-Lobby to path: " + out +
+                              "\\2024-01-05\\7-Lobby failed: The request is not supported."});
+    EXPECT_EQ(loctest::Tree(out), (Entries{"2024-01-05/", "2024-01-05/7-Lobby/",
+                                           "2024-01-05/7-Lobby/2024-01-05.db = 2024-01-05/7-Lobby/2024-01-05.db",
+                                           "2024-01-05/7-Lobby/z.bin = 2024-01-05/7-Lobby/z.bin"}));
+}
+
+TEST(LocationExport, WalkErrorEndsTheExportAndKeepsTheCopies)
+{
+    hxtest::TempDir dir;
+    loctest::Make(dir.path() + "/src", {"2024-01-05/7-Lobby/2024-01-05.db", "2024-01-06 -> 2024-01-06",
+                                        "2024-01-07/7-Lobby/2024-01-07.db"});
+    Lines messages;
+    const std::string out = dir.path() + "/out";
+    testing::internal::CaptureStderr();
+    HxResult rc = ExportFiles(dir.path() + "/src", {"Loc7"}, "2024-01-01", "2024-01-31", out, messages);
+    std::string debug = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, HX_E_LOCATION_WALK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(debug.rfind("ExportFiles failed, ", 0), 0u) << debug;
+    EXPECT_EQ(loctest::Tree(out), (Entries{"2024-01-05/", "2024-01-05/7-Lobby/",
+                                           "2024-01-05/7-Lobby/2024-01-05.db = 2024-01-05/7-Lobby/2024-01-05.db"}));
+}
+
+TEST(LocationExport, IsEmptyDirectory)
+{
+    hxtest::TempDir dir;
+    loctest::Make(dir.path(), {"empty/", "full/x", "file", "toEmpty -> empty", "loop -> loop"});
+    struct {
+        const char* name;
+        bool empty;
+    } cases[] = {{"empty", true}, {"toEmpty", true}, {"full", false}, {"file", false}, {"missing", false},
+                 {"loop", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsEmptyDirectory(dir.path() + "\\" + c.name), c.empty) << c.name;
+}

@@ -1,0 +1,66 @@
+// Scratch recording folders for the location-folder tests.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace loctest {
+
+// Creates each entry under root: "a/b/" a folder, "a/b.db" a file holding its own name,
+// "a/l -> t" a symbolic link to t, "a/p |" a named pipe.
+inline void Make(const std::string& root, const std::vector<std::string>& entries)
+{
+    namespace fs = std::filesystem;
+    for (const auto& e : entries) {
+        size_t arrow = e.find(" -> ");
+        if (arrow != std::string::npos) {
+            fs::path p = fs::path(root) / e.substr(0, arrow);
+            fs::create_directories(p.parent_path());
+            fs::create_symlink(e.substr(arrow + 4), p);
+        } else if (e.size() > 2 && e.compare(e.size() - 2, 2, " |") == 0) {
+            fs::path p = fs::path(root) / e.substr(0, e.size() - 2);
+            fs::create_directories(p.parent_path());
+            mkfifo(p.c_str(), 0600);
+        } else if (e.back() == '/') {
+            fs::create_directories(fs::path(root) / e);
+        } else {
+            fs::path p = fs::path(root) / e;
+            fs::create_directories(p.parent_path());
+            std::ofstream(p) << e;
+        }
+    }
+}
+
+// Every entry under root in Make's notation, sorted; files must still hold their original name.
+inline std::vector<std::string> Tree(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    if (!fs::exists(fs::symlink_status(root)))
+        return out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string rel = it->path().string().substr(root.size() + 1);
+        auto st = it->symlink_status();
+        if (fs::is_symlink(st))
+            out.push_back(rel + " -> " + fs::read_symlink(it->path()).string());
+        else if (fs::is_directory(st))
+            out.push_back(rel + "/");
+        else if (fs::is_fifo(st))
+            out.push_back(rel + " |");
+        else {
+            std::ifstream in(it->path());
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            out.push_back(rel + (text.empty() ? "" : " = " + text));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace loctest
