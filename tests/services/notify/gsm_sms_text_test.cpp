@@ -137,9 +137,45 @@ TEST_F(GsmSmsText, MoreThanSeventyUnitsIsTooLongAndNothingIsProduced)
     EXPECT_EQ(text.EncodeShortMessagePart("x", &data, nullptr), HX_E_INVALIDARG);
 }
 
-// Every part the splitter makes, encoded as the manager sends it, survives gsmlib's PDU
-// encoding and decoding unchanged: 7-bit parts as text, UCS2 parts as 140 bytes at most.
-TEST_F(GsmSmsText, PartsSurviveGsmlibPduRoundTrip)
+// The coding octet and user data of a PDU that gsmlib encoded for sending, 7-bit septets
+// unpacked. (gsmlib's own decoder frees with the wrong operator, so it is not used here.)
+struct SubmitPdu {
+    unsigned coding = 0;
+    unsigned length = 0;
+    std::string userData;
+};
+
+SubmitPdu DecodeSubmit(const std::string& hex)
+{
+    std::vector<unsigned> o;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        o.push_back(static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    size_t p = 1 + o.at(0);                       // service centre address
+    unsigned first = o.at(p++);
+    ++p;                                          // message reference
+    p += 1 + (o.at(p) + 1) / 2 + 1;               // destination: digits, type, semi-octets
+    ++p;                                          // protocol identifier
+    SubmitPdu pdu;
+    pdu.coding = o.at(p++);
+    unsigned vpFormat = (first >> 3) & 3;
+    p += vpFormat == 2 ? 1 : vpFormat == 0 ? 0 : 7;
+    pdu.length = o.at(p++);
+    if ((pdu.coding & 0x0C) == 0x08) {
+        for (unsigned i = 0; i < pdu.length; ++i)
+            pdu.userData.push_back(static_cast<char>(o.at(p + i)));
+        return pdu;
+    }
+    for (unsigned i = 0; i < pdu.length; ++i) {
+        unsigned bit = i * 7, lo = o.at(p + bit / 8), hi = bit / 8 + 1 < o.size() - p ? o.at(p + bit / 8 + 1) : 0;
+        pdu.userData.push_back(static_cast<char>((((hi << 8) | lo) >> (bit % 8)) & 0x7F));
+    }
+    return pdu;
+}
+
+// Every part the splitter makes, encoded as the manager sends it, goes through gsmlib's PDU
+// encoder: UCS2 parts byte for byte (140 bytes at most), 7-bit parts as septets that are the
+// same ASCII codes, since none of the marked characters is among them.
+TEST_F(GsmSmsText, PartsSurviveGsmlibPduEncoding)
 {
     const std::string message = Repeat("Motion on camera 7. ", 5) + Repeat("\xE4\xB8\xAD", 80) + "$";
     auto parts = GSMShortMessageText::SplitShortMessage(message.c_str());
@@ -153,11 +189,11 @@ TEST_F(GsmSmsText, PartsSurviveGsmlibPduRoundTrip)
         msg.setDestinationAddress(to);
         msg.setDataCodingScheme(gsmlib::DataCodingScheme(coding));
         msg.setUserData(data);
-        gsmlib::SMSSubmitMessage back(msg.encode());
-        EXPECT_EQ(back.dataCodingScheme().getAlphabet(),
-                  coding == QNTR::kSmsCodingUcs2 ? gsmlib::DCS_SIXTEEN_BIT_ALPHABET : gsmlib::DCS_DEFAULT_ALPHABET);
-        EXPECT_EQ(Hex(back.userData()), Hex(data));
-        EXPECT_LE(back.userDataLength(), coding == QNTR::kSmsCodingUcs2 ? 140 : 70);
+        SubmitPdu pdu = DecodeSubmit(msg.encode());
+        EXPECT_EQ(pdu.coding, coding);
+        EXPECT_EQ(Hex(pdu.userData), Hex(data));
+        EXPECT_EQ(pdu.length, coding == QNTR::kSmsCodingUcs2 ? data.size() : part.size());
+        EXPECT_LE(pdu.length, coding == QNTR::kSmsCodingUcs2 ? 140u : 70u);
     }
 }
 
