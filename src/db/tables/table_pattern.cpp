@@ -71,15 +71,20 @@ HxResult Bind(SqlTable* table, const Table& t)
     return SqlTable_BindColumns(table, t.name, t.columns, t.count);
 }
 
-HxResult EnableOnly(SqlTable* table, Names names)
+static HxResult EnableOnly(SqlTable* table, const char* const* first, const char* const* last)
 {
     HxResult rc = SqlTable_EnableAll(table, 0);
-    for (const char* name : names) {
+    for (const char* const* name = first; name != last; ++name) {
         if (rc != HX_OK)
             return rc;
-        rc = SqlTable_EnableByNames(table, name, 1, 0);
+        rc = SqlTable_EnableByNames(table, *name, 1, 0);
     }
     return rc;
+}
+
+HxResult EnableOnly(SqlTable* table, Names names)
+{
+    return EnableOnly(table, names.begin(), names.end());
 }
 
 // Runs the SELECT and ends it again: the first row, when one came, is in row.
@@ -187,8 +192,8 @@ HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identit
     return h.Release();
 }
 
-static HxResult UpdateWith(Handle& h, const Table& t, const void* row, Names set, const void* cond, Names where,
-                           const char* whereText)
+static HxResult UpdateWith(Handle& h, const Table& t, const void* row, const char* const* setFirst,
+                           const char* const* setLast, const void* cond, Names where, const char* whereText)
 {
     HxResult rc = h.Acquire();
     if (rc != HX_OK)
@@ -196,7 +201,7 @@ static HxResult UpdateWith(Handle& h, const Table& t, const void* row, Names set
     SqlTable* table = h.get();
     rc = Bind(table, t);
     if (rc == HX_OK)
-        rc = EnableOnly(table, set);
+        rc = EnableOnly(table, setFirst, setLast);
     if (rc != HX_OK)
         return rc;
     Where list;
@@ -215,13 +220,20 @@ static HxResult UpdateWith(Handle& h, const Table& t, const void* row, Names set
 HxResult Update(MainDB* db, const Table& t, const void* row, Names set, const void* cond, Names where, Db which)
 {
     Handle h(db, which);
-    return UpdateWith(h, t, row, set, cond, where, nullptr);
+    return UpdateWith(h, t, row, set.begin(), set.end(), cond, where, nullptr);
+}
+
+HxResult Update(MainDB* db, const Table& t, const void* row, const ColumnSet& set, const void* cond, Names where,
+                Db which)
+{
+    Handle h(db, which);
+    return UpdateWith(h, t, row, set.begin(), set.end(), cond, where, nullptr);
 }
 
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText, Db which)
 {
     Handle h(db, which);
-    return UpdateWith(h, t, row, set, nullptr, {}, whereText);
+    return UpdateWith(h, t, row, set.begin(), set.end(), nullptr, {}, whereText);
 }
 
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
@@ -259,6 +271,19 @@ HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* wh
     if (HX_FAILED(rc))
         return rc;
     return h.Release();
+}
+
+void StationLiteral(MainDB* db, char* out, size_t size)
+{
+    const char* station = Station(db);
+    size_t n = 0;
+    for (size_t i = 0; station[i] && n + 2 < size; ++i) {
+        if (station[i] == '\'')
+            out[n++] = '\'';
+        out[n++] = station[i];
+    }
+    if (size)
+        out[n < size ? n : size - 1] = 0;
 }
 
 }  // namespace tbl
