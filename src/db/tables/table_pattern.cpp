@@ -71,20 +71,15 @@ HxResult Bind(SqlTable* table, const Table& t)
     return SqlTable_BindColumns(table, t.name, t.columns, t.count);
 }
 
-static HxResult EnableOnly(SqlTable* table, const char* const* first, const char* const* last)
-{
-    HxResult rc = SqlTable_EnableAll(table, 0);
-    for (const char* const* name = first; name != last; ++name) {
-        if (rc != HX_OK)
-            return rc;
-        rc = SqlTable_EnableByNames(table, *name, 1, 0);
-    }
-    return rc;
-}
-
 HxResult EnableOnly(SqlTable* table, Names names)
 {
-    return EnableOnly(table, names.begin(), names.end());
+    HxResult rc = SqlTable_EnableAll(table, 0);
+    for (const char* name : names) {
+        if (rc != HX_OK)
+            return rc;
+        rc = SqlTable_EnableByNames(table, name, 1, 0);
+    }
+    return rc;
 }
 
 // Runs the SELECT and ends it again: the first row, when one came, is in row.
@@ -192,8 +187,8 @@ HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identit
     return h.Release();
 }
 
-static HxResult UpdateWith(Handle& h, const Table& t, const void* row, const char* const* setFirst,
-                           const char* const* setLast, const void* cond, Names where, const char* whereText)
+static HxResult UpdateWith(Handle& h, const Table& t, const void* row, Names set, const void* cond, Names where,
+                           const char* whereText)
 {
     HxResult rc = h.Acquire();
     if (rc != HX_OK)
@@ -201,7 +196,7 @@ static HxResult UpdateWith(Handle& h, const Table& t, const void* row, const cha
     SqlTable* table = h.get();
     rc = Bind(table, t);
     if (rc == HX_OK)
-        rc = EnableOnly(table, setFirst, setLast);
+        rc = EnableOnly(table, set);
     if (rc != HX_OK)
         return rc;
     Where list;
@@ -220,20 +215,13 @@ static HxResult UpdateWith(Handle& h, const Table& t, const void* row, const cha
 HxResult Update(MainDB* db, const Table& t, const void* row, Names set, const void* cond, Names where, Db which)
 {
     Handle h(db, which);
-    return UpdateWith(h, t, row, set.begin(), set.end(), cond, where, nullptr);
-}
-
-HxResult Update(MainDB* db, const Table& t, const void* row, const ColumnSet& set, const void* cond, Names where,
-                Db which)
-{
-    Handle h(db, which);
-    return UpdateWith(h, t, row, set.begin(), set.end(), cond, where, nullptr);
+    return UpdateWith(h, t, row, set, cond, where, nullptr);
 }
 
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText, Db which)
 {
     Handle h(db, which);
-    return UpdateWith(h, t, row, set.begin(), set.end(), nullptr, {}, whereText);
+    return UpdateWith(h, t, row, set, nullptr, {}, whereText);
 }
 
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)

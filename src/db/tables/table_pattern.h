@@ -25,27 +25,6 @@ enum class Db { Main, Log };
 
 using Names = std::initializer_list<const char*>;
 
-// A list of column names put together at run time (the columns of a change mask).
-class ColumnSet {
-public:
-    ColumnSet() = default;
-    // Names beyond the capacity are dropped; no table has that many columns.
-    void Add(const char* name)
-    {
-        if (m_count < kCapacity)
-            m_names[m_count++] = name;
-    }
-    const char* const* begin() const { return m_names; }
-    const char* const* end() const { return m_names + m_count; }
-    size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-
-private:
-    static constexpr size_t kCapacity = 128;
-    const char* m_names[kCapacity] = {};
-    size_t m_count = 0;
-};
-
 constexpr ColumnDescriptor Col(size_t offset, size_t length, uint16_t type, const char* name)
 {
     ColumnDescriptor c{};
@@ -128,9 +107,6 @@ HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identit
 HxResult Update(MainDB* db, const Table& t, const void* row, Names set, const void* cond, Names where,
                 Db which = Db::Main);
 // UPDATE of the columns named in set, from row, WHERE the caller's constant condition text.
-// As above, the columns of set put together at run time.
-HxResult Update(MainDB* db, const Table& t, const void* row, const ColumnSet& set, const void* cond, Names where,
-                Db which = Db::Main);
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
                          Db which = Db::Main);
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
