@@ -59,7 +59,7 @@ const tbl::Names kByAliasDB = {"Alias", "RecDBID", "StationGUID"};
 const tbl::Names kByLocName = {"LocName", "StationGUID"};
 const char kByChannelID[] = " Order by ChannelID";
 
-const tbl::MaskBit kMask[] = {
+const tbl::MaskColumn kMask[] = {
     {CHANNEL_MASK_ALIAS, "Alias"},
     {CHANNEL_MASK_REFALIAS, "RefAlias"},
     {CHANNEL_MASK_LOCNAME, "LocName"},
@@ -333,12 +333,8 @@ HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)
     HxResult rc = Found(MainDB_GetChannel(db, change->Info.Alias, change->Info.RecDBID, &found));
     if (rc != HX_OK)
         return rc;
-    tbl::ColumnSet set;
-    tbl::AddMasked(&set, kMask, change->ChangeMask);
-    if (set.empty())
-        return HX_OK;
     ChannelInfoRow row = FromRecord(db, change->Info);
-    return tbl::Update(db, kTable, &row, set, &row, kByAliasDB);
+    return tbl::UpdateMasked(db, kTable, &row, change->ChangeMask, kMask, &row, kByAliasDB);
 }
 
 HxResult MainDB_DeleteChannel(MainDB* db, const char* alias, int32_t recDBID)

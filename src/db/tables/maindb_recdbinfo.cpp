@@ -42,7 +42,7 @@ const tbl::Table kTable = {"RecordDBInfo", kColumns, sizeof kColumns / sizeof kC
 
 const tbl::Names kByID = {"RecDBID", "StationGUID"};
 
-const tbl::MaskBit kMask[] = {
+const tbl::MaskColumn kMask[] = {
     {RECDBINFO_MASK_RECGROUPNAME, "RecGroupName"}, {RECDBINFO_MASK_CYCLE, "Cycle"},
     {RECDBINFO_MASK_AVAILABLE, "Available"},       {RECDBINFO_MASK_DELETING, "Deleting"},
     {RECDBINFO_MASK_RECPATHID, "RecPathID"},       {RECDBINFO_MASK_TMBASECYCLE, "TmBaseCycle"},
@@ -165,12 +165,8 @@ HxResult MainDB_UpdateRecordDBInfo(MainDB* db, const RecordDBInfoChange* change)
     HxResult rc = Exists(db, change->Info.RecDBID);
     if (rc != HX_OK)
         return rc;
-    tbl::ColumnSet set;
-    tbl::AddMasked(&set, kMask, change->ChangeMask);
-    if (set.empty())
-        return HX_OK;
     RecordDBInfoRow row = FromRecord(db, change->Info);
-    return tbl::Update(db, kTable, &row, set, &row, kByID);
+    return tbl::UpdateMasked(db, kTable, &row, change->ChangeMask, kMask, &row, kByID);
 }
 
 HxResult MainDB_DeleteRecordDBInfo(MainDB* db, int32_t id)

@@ -51,17 +51,16 @@ const tbl::Table kTable = {"RecordPath", kColumns, sizeof kColumns / sizeof kCol
 const tbl::Names kByPath = {"Path", "StationGUID"};
 const tbl::Names kByIDs = {"RecDBID", "RecPathID", "StationGUID"};
 
-// The bits both updates share, in their order; the update by path begins with RecDBID, the one by
-// identifiers with Path.
-const tbl::MaskBit kSharedMask[] = {
-    {RECORDPATH_MASK_RESERVESPACE, "ReserveSpace"}, {RECORDPATH_MASK_NETWORKPATH, "NetworkPath"},
-    {RECORDPATH_MASK_DOMAIN, "Domain"},             {RECORDPATH_MASK_NETUSERNAME, "NetUserName"},
-    {RECORDPATH_MASK_NETPASSWORD, "NetPassword"},   {RECORDPATH_MASK_AVAILABLE, "Available"},
-    {RECORDPATH_MASK_DELETING, "Deleting"},         {RECORDPATH_MASK_RECOVERYMODE, "RecoveryMode"},
-    {RECORDPATH_MASK_CYCLEONLY, "CycleOnly"},
-};
-const tbl::MaskBit kByPathFirst[] = {{RECORDPATH_MASK_RECDBID, "RecDBID"}};
-const tbl::MaskBit kByIDsFirst[] = {{RECORDPATH_MASK_PATH, "Path"}};
+#define RP_SHARED_MASK                                                                                 \
+    {RECORDPATH_MASK_RESERVESPACE, "ReserveSpace"}, {RECORDPATH_MASK_NETWORKPATH, "NetworkPath"},       \
+        {RECORDPATH_MASK_DOMAIN, "Domain"}, {RECORDPATH_MASK_NETUSERNAME, "NetUserName"},               \
+        {RECORDPATH_MASK_NETPASSWORD, "NetPassword"}, {RECORDPATH_MASK_AVAILABLE, "Available"},         \
+        {RECORDPATH_MASK_DELETING, "Deleting"}, {RECORDPATH_MASK_RECOVERYMODE, "RecoveryMode"},         \
+        {RECORDPATH_MASK_CYCLEONLY, "CycleOnly"}
+
+// The update by path begins with RecDBID, the one by identifiers with Path; the rest they share.
+const tbl::MaskColumn kByPathMask[] = {{RECORDPATH_MASK_RECDBID, "RecDBID"}, RP_SHARED_MASK};
+const tbl::MaskColumn kByIDsMask[] = {{RECORDPATH_MASK_PATH, "Path"}, RP_SHARED_MASK};
 
 bool BadText(const char* text)
 {
@@ -154,15 +153,10 @@ HxResult Add(MainDB* db, const RecordPathRecord* record, int32_t* id)
 }
 
 template <size_t N>
-HxResult UpdateMasked(MainDB* db, const RecordPathChange& change, const tbl::MaskBit (&first)[N], tbl::Names where)
+HxResult UpdateMasked(MainDB* db, const RecordPathChange& change, const tbl::MaskColumn (&mask)[N], tbl::Names where)
 {
-    tbl::ColumnSet set;
-    tbl::AddMasked(&set, first, change.ChangeMask);
-    tbl::AddMasked(&set, kSharedMask, change.ChangeMask);
-    if (set.empty())
-        return HX_OK;
     RecordPathRow row = FromRecord(db, change.Info);
-    return tbl::Update(db, kTable, &row, set, &row, where);
+    return tbl::UpdateMasked(db, kTable, &row, change.ChangeMask, mask, &row, where);
 }
 
 }  // namespace
@@ -248,14 +242,14 @@ HxResult MainDB_UpdateRecordPath(MainDB* db, const RecordPathChange* change)
     HxResult rc = Exists(db, change->Info.Path);
     if (rc != HX_OK)
         return rc;
-    return UpdateMasked(db, *change, kByPathFirst, kByPath);
+    return UpdateMasked(db, *change, kByPathMask, kByPath);
 }
 
 HxResult MainDB_UpdateRecordPathByID(MainDB* db, const RecordPathChange* change)
 {
     if (!db || !change || BadText(change->Info.Path))
         return HX_E_INVALIDARG;
-    return UpdateMasked(db, *change, kByIDsFirst, kByIDs);
+    return UpdateMasked(db, *change, kByIDsMask, kByIDs);
 }
 
 HxResult MainDB_DeleteRecordPath(MainDB* db, const char* path)

@@ -1,5 +1,4 @@
-// Change masks: which columns an update by mask writes, one entry per bit (or group of columns)
-// in the order the table processes them.
+// Change masks of the table modules: lists of tbl::MaskColumn in the order a table writes them.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +8,23 @@
 
 namespace tbl {
 
-struct MaskBit {
-    uint32_t bit;
-    const char* column;
-};
+// Whether mask names any column of the list: an UPDATE without a column is never built.
+template <size_t N>
+bool MasksAny(const MaskColumn (&list)[N], uint32_t mask)
+{
+    for (const MaskColumn& m : list)
+        if (mask & m.bit)
+            return true;
+    return false;
+}
 
 template <size_t N>
-void AddMasked(ColumnSet* set, const MaskBit (&bits)[N], uint32_t mask)
+HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask, const MaskColumn (&list)[N],
+                      const void* cond, Names where)
 {
-    for (const MaskBit& b : bits)
-        if (mask & b.bit)
-            set->Add(b.column);
+    if (!MasksAny(list, mask))
+        return HX_OK;
+    return UpdateMasked(db, t, row, mask, list, N, cond, where);
 }
 
 }  // namespace tbl
