@@ -9,13 +9,10 @@ using dbmsi::Connection;
 
 namespace {
 
-// Another connection's write lock is waited for this long before a statement gives up.
-constexpr int kBusyTimeoutMs = 5000;
-
-Connection* Open(DBMSConnection c)
+sqlite3* Open(DBMSConnection c)
 {
     auto* conn = static_cast<Connection*>(c);
-    return conn && conn->db ? conn : nullptr;
+    return conn && conn->database ? conn->database->db : nullptr;
 }
 
 HxResult Exec(sqlite3* db, const std::string& text, HxResult failure)
@@ -55,49 +52,43 @@ HxResult Dbmsi_Open(DBMSConnection connection, const char* path, const char*, co
     auto* conn = static_cast<Connection*>(connection);
     if (!conn || !path || !*path)
         return DBMSI_E_ARG;
-    if (conn->db)
+    if (conn->database)
         return DBMSI_E_STATE;
     char host[4096];
     if (Plat_HostPath(path, host, sizeof host) != PLAT_ERROR_SUCCESS)
         return DBMSI_E_OPEN;
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(host, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return DBMSI_E_OPEN;
+    HxResult rc = DBMSI_E_OPEN;
+    try {
+        conn->database = dbmsi::AcquireDatabase(host, &rc);
+    } catch (const std::bad_alloc&) {
+        return DBMSI_E_NOMEM;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
-    conn->db = db;
-    return HX_OK;
+    return conn->database ? HX_OK : rc;
 }
 
+// An open transaction is rolled back; statements still open keep the database until they are
+// finalized.
 HxResult Dbmsi_Close(DBMSConnection connection)
 {
     auto* conn = static_cast<Connection*>(connection);
     if (!conn)
         return DBMSI_E_ARG;
-    if (conn->db) {
-        // An open transaction is rolled back; statements still open keep the handle alive
-        // until they are finalized.
-        sqlite3_close_v2(conn->db);
-        conn->db = nullptr;
+    if (conn->database) {
+        dbmsi::ReleaseDatabase(conn->database);
+        conn->database = nullptr;
     }
     return HX_OK;
 }
 
 HxResult Dbmsi_ExecText(DBMSConnection connection, const char* text, uint32_t length)
 {
-    Connection* conn = Open(connection);
+    sqlite3* db = Open(connection);
     if (!connection || !text)
         return DBMSI_E_ARG;
-    if (!conn)
+    if (!db)
         return DBMSI_E_NOTOPEN;
     try {
-        return Exec(conn->db, std::string(text, length), DBMSI_E_EXECUTE);
+        return Exec(db, std::string(text, length), DBMSI_E_EXECUTE);
     } catch (const std::bad_alloc&) {
         return DBMSI_E_NOMEM;
     }
@@ -107,20 +98,20 @@ HxResult Dbmsi_ExecText(DBMSConnection connection, const char* text, uint32_t le
 // lock it cannot wait out.
 HxResult Dbmsi_Begin(DBMSConnection connection)
 {
-    Connection* conn = Open(connection);
-    return conn ? Exec(conn->db, "BEGIN IMMEDIATE", DBMSI_E_TRANSACTION) : DBMSI_E_NOTOPEN;
+    sqlite3* db = Open(connection);
+    return db ? Exec(db, "BEGIN IMMEDIATE", DBMSI_E_TRANSACTION) : DBMSI_E_NOTOPEN;
 }
 
 HxResult Dbmsi_Rollback(DBMSConnection connection)
 {
-    Connection* conn = Open(connection);
-    return conn ? Exec(conn->db, "ROLLBACK", DBMSI_E_TRANSACTION) : DBMSI_E_NOTOPEN;
+    sqlite3* db = Open(connection);
+    return db ? Exec(db, "ROLLBACK", DBMSI_E_TRANSACTION) : DBMSI_E_NOTOPEN;
 }
 
 HxResult Dbmsi_Commit(DBMSConnection connection)
 {
-    Connection* conn = Open(connection);
-    return conn ? Exec(conn->db, "COMMIT", DBMSI_E_TRANSACTION) : DBMSI_E_NOTOPEN;
+    sqlite3* db = Open(connection);
+    return db ? Exec(db, "COMMIT", DBMSI_E_TRANSACTION) : DBMSI_E_NOTOPEN;
 }
 
 // SQLite assigns the key while it inserts; it hands out none in advance.
@@ -132,12 +123,12 @@ HxResult Dbmsi_ReserveKey(DBMSConnection, const char*, const char*, int64_t*)
 // The row id of the connection's last insert, which is the key of an INTEGER PRIMARY KEY column.
 HxResult Dbmsi_LastInsertKey(DBMSConnection connection, const char*, const char*, int64_t* key)
 {
-    Connection* conn = Open(connection);
+    sqlite3* db = Open(connection);
     if (!key)
         return DBMSI_E_ARG;
-    if (!conn)
+    if (!db)
         return DBMSI_E_NOTOPEN;
-    *key = sqlite3_last_insert_rowid(conn->db);
+    *key = sqlite3_last_insert_rowid(db);
     return HX_OK;
 }
 

@@ -1,19 +1,49 @@
-// Objects behind the engine handles: a connection wraps one SQLite database handle, a statement
-// one prepared statement with the values bound to it and the result buffers defined on it.
+// Objects behind the engine handles: a connection holds one open database, a statement one
+// prepared statement with the values bound to it and the result buffers defined on it.
+//
+// Opening a file and reading its schema costs far more than a statement, and the access layer
+// opens a connection for nearly every statement. So a closed database that is in a clean state
+// (no transaction, no statement open) waits in a small pool for the next open of the same file,
+// with the statements it prepared kept for reuse.
 #pragma once
 
 #include <halvexa/dbmsi.h>
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <cstdint>
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dbmsi {
 
-struct Connection {
+// One open SQLite database handle.
+struct Database {
     sqlite3* db = nullptr;
+    std::string path;  // host path as opened
+    dev_t device = 0;  // identity of the file, so a file replaced in the meantime is not reused
+    ino_t inode = 0;
+    bool attached = true;  // held by a connection; false once closed with statements still open
+    int liveStatements = 0;
+    std::list<std::pair<std::string, sqlite3_stmt*>> idleStatements;  // reset, newest first
+};
+
+// Takes an idle pooled database of path, or opens one: null and *rc on failure.
+Database* AcquireDatabase(const std::string& path, HxResult* rc);
+// Called when its connection closes: pooled when clean, else closed (now or after its last statement).
+void ReleaseDatabase(Database* d);
+// A prepared statement of text, from the idle ones when there is one.
+sqlite3_stmt* TakeStatement(Database* d, const std::string& text);
+// Gives a prepared statement of text back: kept for reuse while the database is attached.
+void ReturnStatement(Database* d, sqlite3_stmt* stmt, const std::string& text);
+// A statement handle of d is gone; the last one of a closed database closes it.
+void EndStatement(Database* d);
+
+struct Connection {
+    Database* database = nullptr;
     uint32_t flag = 0;
 };
 
@@ -35,8 +65,9 @@ struct Defined {
 };
 
 struct Statement {
-    Connection* connection = nullptr;
+    Database* database = nullptr;
     sqlite3_stmt* stmt = nullptr;
+    std::string text;  // the text stmt was prepared from
     std::vector<Bound> bound;
     std::vector<Defined> defined;  // by 1-based column number - 1
     bool executed = false;

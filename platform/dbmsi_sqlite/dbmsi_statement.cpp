@@ -139,12 +139,13 @@ HxResult Dbmsi_NewStatement(DBMSConnection connection, DBMSStatement* out)
     auto* conn = static_cast<dbmsi::Connection*>(connection);
     if (!conn || !out)
         return DBMSI_E_ARG;
-    if (!conn->db)
+    if (!conn->database)
         return DBMSI_E_NOTOPEN;
     auto* s = new (std::nothrow) Statement;
     if (!s)
         return DBMSI_E_NOMEM;
-    s->connection = conn;
+    s->database = conn->database;
+    ++s->database->liveStatements;
     *out = s;
     return HX_OK;
 }
@@ -154,23 +155,26 @@ HxResult Dbmsi_Prepare(DBMSStatement statement, const char* text, uint32_t lengt
     auto* s = static_cast<Statement*>(statement);
     if (!s || !text)
         return DBMSI_E_ARG;
-    if (!s->connection->db)
+    dbmsi::Database* d = s->database;
+    if (!d->attached)
         return DBMSI_E_NOTOPEN;
-    if (s->stmt) {
-        sqlite3_finalize(s->stmt);
-        s->stmt = nullptr;
-    }
-    s->defined.clear();
-    s->executed = s->rowPending = s->done = false;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(s->connection->db, text, static_cast<int>(length), &s->stmt, &tail);
-    // One statement per text: whatever follows the first is refused, not silently dropped.
-    if (rc != SQLITE_OK || !s->stmt || !OnlySpace(tail, text + length)) {
-        sqlite3_finalize(s->stmt);
-        s->stmt = nullptr;
-        return DBMSI_E_PREPARE;
-    }
     try {
+        dbmsi::ReturnStatement(d, s->stmt, s->text);
+        s->stmt = nullptr;
+        s->defined.clear();
+        s->executed = s->rowPending = s->done = false;
+        s->text.assign(text, length);
+        s->stmt = dbmsi::TakeStatement(d, s->text);
+        if (!s->stmt) {
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(d->db, text, static_cast<int>(length), &s->stmt, &tail);
+            // One statement per text: whatever follows the first is refused, not silently dropped.
+            if (rc != SQLITE_OK || !s->stmt || !OnlySpace(tail, text + length)) {
+                sqlite3_finalize(s->stmt);
+                s->stmt = nullptr;
+                return DBMSI_E_PREPARE;
+            }
+        }
         s->defined.resize(static_cast<size_t>(sqlite3_column_count(s->stmt)));
     } catch (const std::bad_alloc&) {
         return DBMSI_E_NOMEM;
@@ -280,7 +284,8 @@ HxResult Dbmsi_Finalize(DBMSStatement* statement)
     if (!statement || !*statement)
         return DBMSI_E_ARG;
     auto* s = static_cast<Statement*>(*statement);
-    sqlite3_finalize(s->stmt);
+    dbmsi::ReturnStatement(s->database, s->stmt, s->text);
+    dbmsi::EndStatement(s->database);
     delete s;
     *statement = nullptr;
     return HX_OK;

@@ -26,6 +26,13 @@ std::vector<std::pair<uint32_t, std::string>> HostLog_Channels(const HostContext
 bool Host_StartLibrary(HostContext& ctx);
 void Host_StopLibrary(HostContext& ctx);
 
+// The station folder of the embedded default: $HALVEXA_STATION, else under the user's state folder.
+std::string Host_StationFolder();
+// When HALVEXA_ETC is unset, lays out the embedded default station (settings, database and share
+// folders) on first use and sets HALVEXA_ETC to its settings. False, with the reason printed, when
+// the folder cannot be written.
+bool Host_PrepareStation();
+
 // One subcommand. argv[0] is the subcommand's name.
 struct HostCommand {
     const char* name;

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
             std::printf("usage: halvexa-host %s [options]\n%s\n%s", c.name, c.summary, c.usage);
             return 0;
         }
-        if (!Host_StartLibrary(ctx))
+        if (!Host_PrepareStation() || !Host_StartLibrary(ctx))
             return 1;
         int rc = c.run(ctx, argc - i, argv + i);
         Host_StopLibrary(ctx);

@@ -1,4 +1,5 @@
 // The engine library's table and slots, called directly as the database object calls them.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -139,6 +140,78 @@ TEST_F(EngineSlots, KeysAndTransactions)
     EXPECT_EQ(e.rollback(conn), HX_OK);
     EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT COUNT(*) FROM T"), "0");
     EXPECT_EQ(e.open(conn, dir.file("e.db").c_str(), nullptr, nullptr, 0), DBMSI_E_STATE);  // already open
+}
+
+}  // namespace
+}  // namespace dbtest
+
+namespace dbtest {
+namespace {
+
+// Closed databases wait for the next open of the same file; none may carry anything over.
+class EngineReuse : public EngineSlots {
+protected:
+    HxResult Exec(DBMSConnection c, const std::string& text)
+    {
+        return e.execText(c, text.c_str(), static_cast<uint32_t>(text.size()));
+    }
+    DBMSConnection Reopen()
+    {
+        DBMSConnection c = nullptr;
+        EXPECT_EQ(e.createConnection(nullptr, &c, 1), HX_OK);
+        EXPECT_EQ(e.open(c, dir.file("e.db").c_str(), nullptr, nullptr, 0), HX_OK);
+        return c;
+    }
+    void Drop(DBMSConnection& c)
+    {
+        EXPECT_EQ(e.close(c), HX_OK);
+        EXPECT_EQ(e.destroyConnection(&c), HX_OK);
+    }
+};
+
+TEST_F(EngineReuse, TransactionLeftOpenIsRolledBack)
+{
+    DBMSConnection c = Reopen();
+    ASSERT_EQ(e.beginTransaction(c), HX_OK);
+    ASSERT_EQ(Exec(c, "INSERT INTO T (A) VALUES (1)"), HX_OK);
+    Drop(c);
+    DBMSConnection again = Reopen();
+    EXPECT_EQ(e.commit(again), DBMSI_E_TRANSACTION);  // nothing is active
+    EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT COUNT(*) FROM T"), "0");
+    Drop(again);
+}
+
+TEST_F(EngineReuse, ReplacedFileIsOpenedAfresh)
+{
+    DBMSConnection c = Reopen();
+    ASSERT_EQ(Exec(c, "INSERT INTO T (A) VALUES (1)"), HX_OK);
+    Drop(c);
+    EXPECT_EQ(e.close(conn), HX_OK);  // the fixture's own connection goes to the pool as well
+    ASSERT_EQ(std::remove(dir.file("e.db").c_str()), 0);
+    Sqlite(dir.file("e.db"), "CREATE TABLE Other (X INTEGER); INSERT INTO Other VALUES (7)");
+    DBMSConnection fresh = Reopen();
+    EXPECT_EQ(Exec(fresh, "INSERT INTO T (A) VALUES (2)"), DBMSI_E_EXECUTE);  // no table T any more
+    EXPECT_EQ(Exec(fresh, "INSERT INTO Other VALUES (8)"), HX_OK);
+    Drop(fresh);
+    EXPECT_EQ(e.open(conn, dir.file("e.db").c_str(), nullptr, nullptr, 0), HX_OK);
+    ASSERT_EQ(Exec(conn, "CREATE TABLE T (A INTEGER, B TEXT)"), HX_OK);
+    EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT group_concat(X) FROM Other"), "7,8");
+}
+
+TEST_F(EngineReuse, StatementOutlivesItsConnection)
+{
+    DBMSConnection c = Reopen();
+    DBMSStatement s = nullptr;
+    ASSERT_EQ(e.newStatement(c, &s), HX_OK);
+    ASSERT_EQ(Prepare(s, "SELECT COUNT(*) FROM T"), HX_OK);
+    ASSERT_EQ(e.execute(s), HX_OK);
+    Drop(c);
+    int64_t n = -1;
+    ASSERT_EQ(e.defineColumn(s, 1, DBMSI_TYPE_INT64, 8, &n), HX_OK);
+    EXPECT_EQ(e.fetchFirst(s), HX_OK);  // the row it stepped onto is still there
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(Prepare(s, "SELECT 1"), DBMSI_E_NOTOPEN);
+    EXPECT_EQ(e.finalize(&s), HX_OK);
 }
 
 }  // namespace

@@ -358,5 +358,82 @@ TEST_F(Statements, PointerBlobsCarryBigEndianLengths)
     EXPECT_EQ(Query("SELECT hex(Data) FROM Blobs"), "5566");
 }
 
+// Column names that carry their table select over several tables with join conditions.
+TEST_F(Statements, JoinsOverDottedNames)
+{
+    ASSERT_EQ(SqlTable_ExecText(table, "CREATE TABLE Cam (ID INTEGER, Name TEXT)"), HX_OK);
+    ASSERT_EQ(SqlTable_ExecText(table, "CREATE TABLE Path (CamID INTEGER, Dir TEXT)"), HX_OK);
+    Query("INSERT INTO Cam VALUES (1, 'door'), (2, 'yard'); INSERT INTO Path VALUES (2, 'D:\\y')");
+    struct Joined {
+        char name[8];
+        char* dir;
+    };
+    const ColumnDescriptor cols[] = {
+        Col(offsetof(Joined, name), 8, DBMSI_TYPE_TEXT, SQL_STORAGE_INLINE, "Cam.Name"),
+        Col(offsetof(Joined, dir), 0, DBMSI_TYPE_TEXT, SQL_STORAGE_ENGINE, "Path.Dir"),
+    };
+    struct Case {
+        bool quoting;
+        bool join;
+        bool outer;
+        HxResult rc;
+        const char* rows;
+    } cases[] = {
+        {false, false, false, HX_E_SQL_NOJOIN, ""},
+        {false, true, false, HX_OK, "yard D:\\y;"},
+        {true, true, false, HX_OK, "yard D:\\y;"},
+    };
+    for (const auto& c : cases) {
+        SqlTable* t = Open();
+        ASSERT_EQ(SqlTable_SetQuoting(t, 0, c.quoting), HX_OK);
+        ASSERT_EQ(SqlTable_BindColumns(t, "Cam", cols, 2), HX_OK);
+        if (c.join) {
+            ASSERT_EQ(SqlTable_AddJoinCondition(t, "Cam.ID", "Path.CamID"), HX_OK);
+        }
+        Joined out{};
+        std::string rows;
+        HxResult rc = SqlTable_Select(t, &out, nullptr);
+        EXPECT_EQ(rc, c.rc) << c.quoting;
+        while (rc == HX_OK) {
+            rows += std::string(out.name) + " " + (out.dir ? out.dir : "null") + ";";
+            rc = SqlTable_FetchRow(t, nullptr);
+        }
+        if (c.rc == HX_OK) {
+            EXPECT_EQ(SqlTable_Finalize(t), HX_OK);
+        }
+        EXPECT_EQ(rows, c.rows) << c.quoting;
+        SqlTable_Free(&t);
+    }
+
+    // An outer join from an explicit base keeps the camera without a path.
+    SqlTable* t = Open();
+    ASSERT_EQ(SqlTable_BindColumns(t, "Cam", cols, 2), HX_OK);
+    ASSERT_EQ(SqlTable_SetJoinBase(t, "Cam"), HX_OK);
+    ASSERT_EQ(SqlTable_UseExplicitJoin(t, 1), HX_OK);
+    ASSERT_EQ(SqlTable_AddJoinCondition(t, "1", "1"), HX_OK);
+    ASSERT_EQ(SqlTable_AddOuterJoin(t, "Path", "Cam.ID = Path.CamID"), HX_OK);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(SqlTable_AddOuterJoin(t, "Path", "1 = 1"), HX_OK);
+    }
+    EXPECT_EQ(SqlTable_AddOuterJoin(t, "Path", "1 = 1"), HX_E_FAIL);  // the list holds three
+    ASSERT_EQ(SqlTable_ClearJoins(t), HX_OK);
+    ASSERT_EQ(SqlTable_SetJoinBase(t, "Cam"), HX_OK);
+    ASSERT_EQ(SqlTable_UseExplicitJoin(t, 1), HX_OK);
+    ASSERT_EQ(SqlTable_AddJoinCondition(t, "1", "1"), HX_OK);
+    ASSERT_EQ(SqlTable_AddOuterJoin(t, "Path", "Cam.ID = Path.CamID"), HX_OK);
+    SqlWhereList* w = nullptr;
+    ASSERT_EQ(SqlWhereList_Create(&w, t, nullptr, nullptr, 1), HX_OK);
+    ASSERT_EQ(SqlWhereList_SetSuffix(w, "ORDER BY Cam.ID"), HX_OK);
+    Joined out{};
+    ASSERT_EQ(SqlTable_Select(t, &out, w), HX_OK);
+    EXPECT_STREQ(out.name, "door");
+    EXPECT_EQ(out.dir, nullptr);
+    ASSERT_EQ(SqlTable_FetchRow(t, nullptr), HX_OK);
+    EXPECT_STREQ(out.name, "yard");
+    EXPECT_EQ(SqlTable_Finalize(t), HX_OK);
+    SqlWhereList_Free(&w);
+    SqlTable_Free(&t);
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -22,3 +22,22 @@ TEST(ReferenceHost, HelpAndUnknownCommand)
     hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " no-such-command 2>/dev/null", &status);
     EXPECT_EQ(status, 2);
 }
+
+// Without HALVEXA_ETC the host lays out its default station once and keeps what is there.
+TEST(ReferenceHost, LaysOutTheDefaultStationOnFirstUse)
+{
+    hxtest::TempDir station;
+    std::string run = "env -u HALVEXA_ETC HALVEXA_STATION=" + station.path() + " " + HALVEXA_HOST_EXE +
+                      " registry DB_PATH 2>&1";
+    int status = -1;
+    std::string out = hxtest::RunCommand(run, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("settings folder: " + station.path() + "/etc\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("DB_PATH = " + station.path() + "/db\n"), std::string::npos) << out;
+    for (const char* f : {"registry.conf", "registry32.conf", "services.conf", "shares.conf", "drives.conf"})
+        EXPECT_FALSE(hxtest::ReadFile(station.file(std::string("etc/") + f)).empty()) << f;
+
+    station.write("etc/registry.conf", "[SOFTWARE\\QUENTAR, Inc.\\ORLA]\nDB_PATH = /srv/elsewhere\n");
+    out = hxtest::RunCommand(run, &status);
+    EXPECT_NE(out.find("DB_PATH = /srv/elsewhere\n"), std::string::npos) << out;
+}

@@ -95,13 +95,13 @@ HxResult XmlReader_Parse(XmlReader* r, const XmlReaderChunk* chunk)
     const char* data = static_cast<const char*>(chunk->data);
     uint32_t left = chunk->length;
     do {
-        uint32_t piece = left < kMaxExpatChunk ? left : kMaxExpatChunk;
-        left -= piece;
+        uint32_t n = left < kMaxExpatChunk ? left : kMaxExpatChunk;
+        left -= n;
         int isFinal = chunk->final && left == 0;
-        if (XML_Parse(r->parser, data, static_cast<int>(piece), isFinal) == XML_STATUS_ERROR)
+        if (XML_Parse(r->parser, data, static_cast<int>(n), isFinal) == XML_STATUS_ERROR)
             return Parse_MapError(r->parser);
         if (data)
-            data += piece;
+            data += n;
     } while (left);
     return HX_OK;
 }

@@ -1,0 +1,188 @@
+// The pool of closed databases in a clean state, and the statements each keeps for reuse.
+#include <sys/stat.h>
+
+#include <mutex>
+#include <new>
+
+#include "dbmsi_internal.h"
+
+namespace dbmsi {
+namespace {
+
+constexpr size_t kPoolMax = 8;             // idle databases kept by the process
+constexpr size_t kIdleStatementsMax = 32;  // prepared statements kept by one database
+// Another connection's write lock is waited for this long before a statement gives up.
+constexpr int kBusyTimeoutMs = 5000;
+
+void CloseDatabase(Database* d)
+{
+    for (auto& idle : d->idleStatements)
+        sqlite3_finalize(idle.second);
+    sqlite3_close_v2(d->db);
+    delete d;
+}
+
+struct Pool {
+    std::mutex lock;
+    std::list<Database*> idle;  // most recently closed first
+    ~Pool()
+    {
+        for (Database* d : idle)
+            CloseDatabase(d);
+    }
+};
+
+Pool& ThePool()
+{
+    static Pool pool;
+    return pool;
+}
+
+bool Identify(const std::string& path, dev_t* device, ino_t* inode)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+// An idle database of the same file: same path, and still the same file behind it.
+Database* FromPool(const std::string& path)
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists = Identify(path, &device, &inode);
+    std::list<Database*> stale;
+    Database* found = nullptr;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> guard(pool.lock);
+        for (auto it = pool.idle.begin(); it != pool.idle.end();) {
+            Database* d = *it;
+            if (d->path != path) {
+                ++it;
+            } else if (!found && exists && d->device == device && d->inode == inode) {
+                found = d;
+                it = pool.idle.erase(it);
+            } else {
+                stale.push_back(d);
+                it = pool.idle.erase(it);
+            }
+        }
+    }
+    for (Database* d : stale)
+        CloseDatabase(d);
+    return found;
+}
+
+}  // namespace
+
+Database* AcquireDatabase(const std::string& path, HxResult* rc)
+{
+    if (Database* d = FromPool(path)) {
+        d->attached = true;
+        return d;
+    }
+    sqlite3* db = nullptr;
+    int status = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
+    if (status == SQLITE_OK)
+        status = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        *rc = DBMSI_E_OPEN;
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    auto* d = new (std::nothrow) Database;
+    if (!d) {
+        sqlite3_close_v2(db);
+        *rc = DBMSI_E_NOMEM;
+        return nullptr;
+    }
+    d->db = db;
+    try {
+        d->path = path;
+    } catch (const std::bad_alloc&) {
+        CloseDatabase(d);
+        *rc = DBMSI_E_NOMEM;
+        return nullptr;
+    }
+    if (!Identify(path, &d->device, &d->inode))
+        d->path.clear();  // never matched, so never reused
+    return d;
+}
+
+void ReleaseDatabase(Database* d)
+{
+    d->attached = false;
+    if (d->liveStatements > 0)
+        return;  // closed when its last statement is finalized
+    // A transaction left open is rolled back, as closing would do.
+    if (!sqlite3_get_autocommit(d->db))
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(d->db) || d->path.empty()) {
+        CloseDatabase(d);
+        return;
+    }
+    Database* victim = nullptr;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> guard(pool.lock);
+        try {
+            pool.idle.push_front(d);
+        } catch (const std::bad_alloc&) {
+            victim = d;
+        }
+        if (!victim && pool.idle.size() > kPoolMax) {
+            victim = pool.idle.back();
+            pool.idle.pop_back();
+        }
+    }
+    if (victim)
+        CloseDatabase(victim);
+}
+
+sqlite3_stmt* TakeStatement(Database* d, const std::string& text)
+{
+    for (auto it = d->idleStatements.begin(); it != d->idleStatements.end(); ++it) {
+        if (it->first == text) {
+            sqlite3_stmt* stmt = it->second;
+            d->idleStatements.erase(it);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void ReturnStatement(Database* d, sqlite3_stmt* stmt, const std::string& text)
+{
+    if (!stmt)
+        return;
+    if (!d->attached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    try {
+        d->idleStatements.emplace_front(text, stmt);
+    } catch (const std::bad_alloc&) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (d->idleStatements.size() > kIdleStatementsMax) {
+        sqlite3_finalize(d->idleStatements.back().second);
+        d->idleStatements.pop_back();
+    }
+}
+
+void EndStatement(Database* d)
+{
+    if (--d->liveStatements == 0 && !d->attached)
+        CloseDatabase(d);
+}
+
+}  // namespace dbmsi

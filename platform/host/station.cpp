@@ -1,0 +1,91 @@
+// The embedded default station: when no settings folder is named (HALVEXA_ETC unset), the host
+// lays out a station of its own on first use and points the library at it, so that every
+// subcommand runs on a fresh machine without setup. Files already there are left as they are.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host.h"
+
+static bool makeFolder(const std::string& path)
+{
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        std::string part = path.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+static bool writeIfMissing(const std::string& path, const std::string& text)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return true;
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string Host_StationFolder()
+{
+    const char* named = std::getenv("HALVEXA_STATION");
+    if (named && *named)
+        return named;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state)
+        return std::string(state) + "/halvexa/station";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/state/halvexa/station";
+}
+
+bool Host_PrepareStation()
+{
+    const char* etc = std::getenv("HALVEXA_ETC");
+    if (etc && *etc)
+        return true;  // the caller's own settings
+    const std::string top = Host_StationFolder();
+    const std::string etcDir = top + "/etc";
+    for (const char* sub : {"/etc", "/db", "/log", "/d", "/shares/nas1/rec"}) {
+        if (!makeFolder(top + sub)) {
+            std::fprintf(stderr, "halvexa-host: cannot create the station folder %s%s\n", top.c_str(), sub);
+            return false;
+        }
+    }
+    const std::string registry =
+        "# The station's registry, 64-bit view (laid out by halvexa-host).\n"
+        "[SOFTWARE\\QUENTAR, Inc.\\ORLA]\n"
+        "INSTALL_PATH = " + top + "\n"
+        "DB_PATH = " + top + "/db\n"
+        "DB_LOG_PATH = " + top + "/log\n"
+        "SERVER_TYPE = 1\n"
+        "\n[SOFTWARE\\QUENTAR, Inc.]\n"
+        "STUNNEL_PATH = " + top + "/stunnel\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"registry.conf", registry},
+        {"registry32.conf", "# The 32-bit view: empty, every key lives in the 64-bit view.\n"},
+        {"services.conf", "# Installed services: one [service name] section each. None here.\n"},
+        {"shares.conf", "# Network shares and the folders where the system mounts them.\n"
+                        "\\\\nas1\\rec = " + top + "/shares/nas1/rec\n"},
+        {"drives.conf", "# Drive letters and their folders.\nD: = " + top + "/d\n"},
+        {"mail.conf", "[smtp]\nconnect_timeout = 30\nstall_timeout = 60\n"},
+    };
+    for (const auto& f : files) {
+        if (!writeIfMissing(etcDir + "/" + f.name, f.text)) {
+            std::fprintf(stderr, "halvexa-host: cannot write %s/%s\n", etcDir.c_str(), f.name);
+            return false;
+        }
+    }
+    setenv("HALVEXA_ETC", etcDir.c_str(), 1);
+    return true;
+}
