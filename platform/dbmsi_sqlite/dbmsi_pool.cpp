@@ -88,14 +88,16 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
     sqlite3* db = nullptr;
     int status = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
-    if (status == SQLITE_OK)
+    // The read waits out another connection's commit like any statement.
+    if (status == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         status = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
     if (status != SQLITE_OK) {
         sqlite3_close_v2(db);
         *rc = DBMSI_E_OPEN;
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto* d = new (std::nothrow) Database;
     if (!d) {
         sqlite3_close_v2(db);
