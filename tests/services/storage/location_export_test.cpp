@@ -20,6 +20,7 @@ const Entries kSource = {
     "2024-01-05/7-Lobby/a.bin",
     "2024-01-05/7-Lobby/sub/inner.bin",
     "2024-01-05/7-Lobby/link -> a.bin",
+    "2024-01-05/7-Lobby/odd\\name",  // no path text can name it: left out
     "2024-01-05/7-Gate/a.bin",  // no database file
     "2024-01-05/7-Yard/2024-01-05.db",
     "2024-01-05/7/2024-01-05.db",
@@ -182,4 +183,32 @@ TEST(LocationExport, IsEmptyDirectory)
                  {"loop", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsEmptyDirectory(dir.path() + "\\" + c.name), c.empty) << c.name;
+}
+
+// A destination folder that cannot be made is reported (its path quoted) and the copies into it
+// are still tried, each failure with its own message.
+TEST(LocationExport, FailedFolderCreationIsReportedAndTheCopiesTried)
+{
+    hxtest::TempDir dir;
+    const std::string name = "7-" + std::string(200, 'x');
+    loctest::Make(dir.path() + "/src", {"2024-01-05/" + name + "/2024-01-05.db"});
+    // Deep enough that the location folder's path is too long for the host.
+    std::string out = dir.path() + "/q\"u&o";
+    while (out.size() < 4000 - 200)
+        out += "/" + std::string(100, 'd');
+    fs::create_directories(out);
+    Lines messages;
+    const std::string src = dir.path() + "/src";
+    EXPECT_EQ(ExportFiles(src, {"Loc7"}, "2024-01-05", "2024-01-05", out, messages), HX_E_LOCATION_COPY);
+    std::string quoted = out;
+    for (size_t at = 0; (at = quoted.find_first_of("\"&", at)) != std::string::npos; at += 2)
+        quoted.insert(at, "&");
+    ASSERT_EQ(messages.size(), 2u);
+    const std::string made = "create_directories: \"" + quoted + "\\2024-01-05\\" + name + "\" failed: ";
+    const std::string copy = "copy file path: " + src + "\\2024-01-05\\" + name + " to path: " + out + "\\2024-01-05\\" +
+                             name + " failed: ";
+    EXPECT_EQ(messages.front().compare(0, made.size(), made), 0) << messages.front();
+    EXPECT_GT(messages.front().size(), made.size());
+    EXPECT_EQ(messages.back().compare(0, copy.size(), copy), 0) << messages.back();
+    EXPECT_TRUE(fs::is_directory(out));  // the export took place: nothing removed
 }
