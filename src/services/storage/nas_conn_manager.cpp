@@ -238,9 +238,20 @@ int32_t CNASConnManager::InnerConnectOfflineNAS()
     int32_t result = -1;
     std::vector<const std::string*> done;
     for (const std::string& path : paths) {
-        int32_t rc = RemoveNASConnection(path);
-        if (rc != 0)
-            NAS_LOG(HX_LOG_FAILURE, "RemoveNASConnection path:%s failed:%X", path.c_str(), rc);
+        // A path that is still counted gives its count back before it connects again; one that
+        // never connected has nothing to give back, and releasing it would take the count, and
+        // maybe the connection, from the server's other paths.
+        bool counted;
+        {
+            CCriticalSectionLocker online(m_onlineLock);
+            void* found = nullptr;
+            counted = ContainerList_Find(m_onlineList, path.c_str(), &found) == 0 && found;
+        }
+        if (counted) {
+            int32_t rc = RemoveNASConnection(path);
+            if (rc != 0)
+                NAS_LOG(HX_LOG_FAILURE, "RemoveNASConnection path:%s failed:%X", path.c_str(), rc);
+        }
         result = AddNASConnection(path);
         if (result != 0) {
             NAS_LOG(HX_LOG_FAILURE, "AddNASConnection path:%s failed:%X", path.c_str(), result);

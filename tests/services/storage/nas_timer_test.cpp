@@ -94,6 +94,23 @@ TEST_F(NasTimerTest, RetryConnectsWhatCameBackAndKeepsTheRest)
         Plat_ShareCancel(s, 0, 1);
 }
 
+TEST_F(NasTimerTest, RetryKeepsTheCountOfTheServersOtherPaths)
+{
+    const std::string other = "\\\\nas1\\rec\\cam2";
+    ASSERT_EQ(manager->AddNASConnection(up), 0);
+    ASSERT_EQ(manager->AddOfflineNAS(other.c_str()), 0);
+    EXPECT_EQ(CNASConnManagerProbe::RetryPass(*manager), 0);
+    EXPECT_EQ(CountOf(1), 2);
+    // A path that is still online gives its count back before it connects again.
+    ASSERT_EQ(manager->AddOfflineNAS(up.c_str()), 0);
+    EXPECT_EQ(CNASConnManagerProbe::RetryPass(*manager), 0);
+    EXPECT_EQ(CountOf(1), 2);
+    EXPECT_EQ(reconnects.Count(), 2u);
+    EXPECT_EQ(manager->RemoveNASConnection(up), 0);
+    EXPECT_EQ(manager->RemoveNASConnection(other), 0);
+    EXPECT_EQ(CountOf(1), 0);
+}
+
 TEST_F(NasTimerTest, AccessTestReportsAndKeepsThePath)
 {
     const std::string cam = Folder("nas1", "rec") + "/cam1";
