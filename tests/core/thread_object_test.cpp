@@ -239,6 +239,24 @@ TEST(ThreadObject, DestructionEndsTheWorkerAndStartAfterEndMakesANewOne)
     EXPECT_EQ(2u, calls.threads.size());
 }
 
+// An assigned object takes the description, not the other's worker: each ends only its own.
+TEST(ThreadObject, AssignmentCopiesTheDescriptionOnly)
+{
+    Calls calls;
+    CThreadObject running;
+    ASSERT_EQ(HX_OK, running.Init(Info(&calls, 10)));
+    ASSERT_EQ(HX_OK, running.Start());
+    {
+        CThreadObject copy;
+        copy = running;
+        EXPECT_EQ(10u, copy.GetTimeInterval());
+        EXPECT_EQ(HX_OK, copy.End());
+    }
+    size_t seen = calls.Count();
+    EXPECT_TRUE(calls.WaitFor(seen + 2));
+    EXPECT_EQ(HX_OK, running.End());
+}
+
 // A procedure that overstays End is ended by force; nothing of it keeps running.
 TEST(ThreadObject, EndStopsABusyProcedureByForce)
 {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -190,6 +195,38 @@ TEST(XmlKeyValueDoc, SaveFailures)
     EXPECT_EQ(XmlKeyValueDoc_Save(doc, dir.file("no/such/folder.xml").c_str()), XMLKV_E_OPEN);
     EXPECT_EQ(XmlKeyValueDoc_Save(doc, "/dev/full"), XMLKV_E_WRITE);
     XmlKeyValueDoc_Free(&doc);
+}
+
+// A save that cannot be completed leaves the previous document whole, and leaves no scratch file.
+TEST(XmlKeyValueDoc, FailedSaveKeepsThePreviousDocument)
+{
+    hxtest::TempDir dir;
+    dir.write("c.xml", "<Configuration><Property Key=\"a\">" + std::string(300, 'x') + "</Property></Configuration>");
+    const std::string before = hxtest::ReadFile(dir.file("c.xml"));
+    XmlKeyValueDoc* doc = nullptr;
+    ASSERT_EQ(Load(dir.file("c.xml"), &doc), HX_OK);
+    ASSERT_EQ(XmlKeyValueDoc_SetValue(doc, "a", "changed"), HX_OK);
+    pid_t child = fork();
+    if (child == 0) {
+        // Files of this process may grow to 64 bytes only: the write fails half-way.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(XmlKeyValueDoc_Save(doc, dir.file("c.xml").c_str()) == XMLKV_E_WRITE ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(hxtest::ReadFile(dir.file("c.xml")), before);
+
+    ASSERT_EQ(XmlKeyValueDoc_Save(doc, dir.file("c.xml").c_str()), HX_OK);
+    XmlKeyValueDoc_Free(&doc);
+    ASSERT_EQ(Load(dir.file("c.xml"), &doc), HX_OK);
+    const char* v = nullptr;
+    EXPECT_EQ(XmlKeyValueDoc_GetValue(doc, "a", &v), HX_OK);
+    EXPECT_STREQ(v, "changed");
+    XmlKeyValueDoc_Free(&doc);
+    EXPECT_EQ(hxtest::RunCommand("ls " + dir.path()), "c.xml\n");
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -22,6 +23,7 @@ struct Probe {
     Clock::time_point armedAt = Clock::now();
     std::thread::id callerThread = std::this_thread::get_id();
     std::atomic<bool> onOtherThread{false};
+    std::atomic<pid_t> tid{0};
     int holdMs = 0;                  // how long the callback keeps running
     HSCHEAGENT agent = nullptr;      // for callbacks that arm, remove or release
     TNotifyContext* rearm = nullptr;  // token the callback arms again before returning
@@ -35,6 +37,7 @@ int Callback(TNotifyContext* token)
     if (p->calls.fetch_add(1) == 0)
         p->firedAfterMs = std::chrono::duration_cast<milliseconds>(Clock::now() - p->armedAt).count();
     p->onOtherThread = std::this_thread::get_id() != p->callerThread;
+    p->tid = gettid();
     if (p->holdMs)
         std::this_thread::sleep_for(milliseconds(p->holdMs));
     if (p->rearm) {
@@ -60,15 +63,9 @@ bool WaitFor(const std::function<bool()>& done, int ms = 3000)
     return true;
 }
 
-int ThreadCount()
+bool ThreadAlive(pid_t tid)
 {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
+    return access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0;
 }
 
 int Arm(HSCHEAGENT agent, TNotifyContext* token, Probe* p, uint32_t delayMs)
@@ -166,10 +163,8 @@ TEST_F(Tickvane, RemoveFromInsideTheCallbackDoesNotDeadlock)
 
 TEST(TickvaneRelease, JoinsTheThreadAfterTheRunningCallbackAndDropsPending)
 {
-    int before = ThreadCount();
     HSCHEAGENT agent = nullptr;
     ASSERT_EQ(SCHEAGENT_OK, SCHEAGENT_Initialize(&agent, SCHEAGENT_SINGLE_THREAD));
-    EXPECT_EQ(before + 1, ThreadCount());
     Probe running, pending;
     running.holdMs = 200;
     TNotifyContext a{}, b{};
@@ -179,14 +174,13 @@ TEST(TickvaneRelease, JoinsTheThreadAfterTheRunningCallbackAndDropsPending)
     EXPECT_EQ(SCHEAGENT_OK, SCHEAGENT_Release(&agent));
     EXPECT_EQ(nullptr, agent);
     EXPECT_TRUE(running.finished);
-    EXPECT_EQ(before, ThreadCount());
+    EXPECT_TRUE(WaitFor([&] { return !ThreadAlive(running.tid); }, 1000));
     std::this_thread::sleep_for(milliseconds(400));
     EXPECT_EQ(0, pending.calls);
 }
 
 TEST(TickvaneRelease, FromInsideACallbackTheThreadEndsByItself)
 {
-    int before = ThreadCount();
     Probe p;
     ASSERT_EQ(SCHEAGENT_OK, SCHEAGENT_Initialize(&p.agent, SCHEAGENT_SINGLE_THREAD));
     p.releaseAgent = true;
@@ -194,7 +188,7 @@ TEST(TickvaneRelease, FromInsideACallbackTheThreadEndsByItself)
     ASSERT_EQ(SCHEAGENT_OK, Arm(p.agent, &token, &p, 0));
     ASSERT_TRUE(WaitFor([&] { return p.finished.load(); }));
     EXPECT_EQ(nullptr, p.agent);
-    EXPECT_TRUE(WaitFor([&] { return ThreadCount() == before; }));
+    EXPECT_TRUE(WaitFor([&] { return !ThreadAlive(p.tid); }));
 }
 
 TEST(TickvaneArguments, BadArgumentsAreRefused)

@@ -192,9 +192,10 @@ TEST(LocationExport, FailedFolderCreationIsReportedAndTheCopiesTried)
     hxtest::TempDir dir;
     const std::string name = "7-" + std::string(200, 'x');
     loctest::Make(dir.path() + "/src", {"2024-01-05/" + name + "/2024-01-05.db"});
-    // Deep enough that the location folder's path is too long for the host.
+    // Deep enough that the location folder's path is too long for the host (PATH_MAX 4096) while the
+    // destination itself still fits, whatever the length of the temporary folder.
     std::string out = dir.path() + "/q\"u&o";
-    while (out.size() < 4000 - 200)
+    while (out.size() < 3900)
         out += "/" + std::string(100, 'd');
     fs::create_directories(out);
     Lines messages;

@@ -1,0 +1,16 @@
+# GSM modem: gsmlib speaks the AT commands and encodes the PDUs. Its headers carry dynamic
+# exception specifications, which C++17 refuses, so the few translation units that include them
+# are compiled as C++14; nothing else sees those headers.
+find_path(GSMLIB_INCLUDE_DIR gsmlib/gsm_port.h REQUIRED)
+find_library(GSMLIB_LIBRARY gsmme REQUIRED)
+target_include_directories(halvexa_objs SYSTEM PUBLIC ${GSMLIB_INCLUDE_DIR})
+target_link_libraries(halvexa_objs PUBLIC ${GSMLIB_LIBRARY})
+
+# Sources of the library that include gsmlib's headers.
+set(HALVEXA_GSMLIB_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/services/notify/modem_serial_port.cpp)
+foreach(src IN LISTS HALVEXA_GSMLIB_SOURCES)
+  if(EXISTS ${src})
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -std=c++14)
+  endif()
+endforeach()

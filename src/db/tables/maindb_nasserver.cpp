@@ -1,0 +1,216 @@
+// Table NASServer: share servers of the station, their use counts and soft delete.
+#include <halvexa/maindb.h>
+#include <halvexa/maindb_nasserver.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "db/tables/table_pattern.h"
+
+namespace {
+
+using tbl::Col;
+
+const ColumnDescriptor kColumns[] = {
+    Col(offsetof(NASServerRecord, NASServerID), 4, DBMSI_TYPE_INT32, "NASServerID"),
+    Col(offsetof(NASServerRecord, StationGUID), MAINDB_GUID_LEN, DBMSI_TYPE_TEXT3, "StationGUID"),
+    Col(offsetof(NASServerRecord, Host), NASSERVER_HOST_LEN, DBMSI_TYPE_TEXT, "Host"),
+    Col(offsetof(NASServerRecord, Domain), NASSERVER_DOMAIN_LEN, DBMSI_TYPE_TEXT, "Domain"),
+    Col(offsetof(NASServerRecord, Count), 4, DBMSI_TYPE_INT32, "Count"),
+    Col(offsetof(NASServerRecord, InValid), 4, DBMSI_TYPE_INT16, "InValid"),
+};
+const uint32_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+const tbl::Table kTable = {"NASServer", kColumns, kColumnCount};
+
+bool BadText(const char* text)
+{
+    return !text || !*text;
+}
+
+NASServerRecord Condition(MainDB* db)
+{
+    NASServerRecord cond;
+    std::memset(&cond, 0, sizeof cond);
+    tbl::CopyText(cond.StationGUID, sizeof cond.StationGUID, tbl::Station(db));
+    return cond;
+}
+
+// The row of id on the station, valid or not: HX_E_NASSERVER_MISSING when there is none.
+HxResult ReadById(MainDB* db, int32_t id, NASServerRecord* row)
+{
+    std::memset(row, 0, sizeof *row);
+    NASServerRecord cond = Condition(db);
+    cond.NASServerID = id;
+    HxResult rc = tbl::GetOne(db, kTable, &cond, {"NASServerID", "StationGUID"}, row);
+    return rc == HX_S_NO_ROW ? HX_E_NASSERVER_MISSING : rc;
+}
+
+HxResult WriteById(MainDB* db, int32_t id, const NASServerRecord& values, tbl::Names set)
+{
+    NASServerRecord cond = Condition(db);
+    cond.NASServerID = id;
+    return tbl::Update(db, kTable, &values, set, &cond, {"NASServerID", "StationGUID"});
+}
+
+HxResult WriteCount(MainDB* db, int32_t id, int delta)
+{
+    if (!db || id < 1)
+        return HX_E_INVALIDARG;
+    NASServerRecord row;
+    HxResult rc = ReadById(db, id, &row);
+    if (rc != HX_OK)
+        return rc;
+    if (delta > 0 && row.Count < INT32_MAX)
+        ++row.Count;
+    else if (delta < 0 && row.Count > 0)
+        --row.Count;
+    return WriteById(db, id, row, {"Count"});
+}
+
+}  // namespace
+
+extern "C" {
+
+HxResult MainDB_GetNASServerInfoByHost(MainDB* db, const char* host, NASServerRecord* record, uint32_t onlyValid)
+{
+    if (!db || BadText(host) || !record)
+        return HX_E_INVALIDARG;
+    NASServerRecord cond = Condition(db);
+    tbl::CopyText(cond.Host, sizeof cond.Host, host);
+    if (onlyValid)
+        return tbl::GetOne(db, kTable, &cond, {"Host", "StationGUID", "InValid"}, record);
+    return tbl::GetOne(db, kTable, &cond, {"Host", "StationGUID"}, record);
+}
+
+HxResult MainDB_GetNASServerInfoByID(MainDB* db, int32_t id, NASServerRecord* record)
+{
+    if (!db || id < 1 || !record)
+        return HX_E_INVALIDARG;
+    std::memset(record, 0, sizeof *record);
+    NASServerRecord cond = Condition(db);
+    cond.NASServerID = id;
+    return tbl::GetOne(db, kTable, &cond, {"NASServerID", "StationGUID", "InValid"}, record);
+}
+
+HxResult MainDB_GetNASServerInfoFirst(MainDB* db, MainDBCursor** cursor, NASServerRecord* record)
+{
+    if (!db || !cursor || !record)
+        return HX_E_INVALIDARG;
+    std::memset(record, 0, sizeof *record);
+    NASServerRecord cond = Condition(db);
+    return tbl::List(db, kTable, &cond, {"StationGUID"}, nullptr, cursor, record, true);
+}
+
+HxResult MainDB_GetNASServerInfoNext(MainDBCursor* cursor, NASServerRecord* record)
+{
+    if (!cursor || !record)
+        return HX_E_INVALIDARG;
+    std::memset(record, 0, sizeof *record);
+    NASServerRecord row;
+    std::memset(&row, 0, sizeof row);
+    HxResult rc = tbl::Next(cursor, &row);
+    if (rc == HX_OK)
+        *record = row;
+    return rc;
+}
+
+HxResult MainDB_GetNASServerInfoEnd(MainDBCursor** cursor)
+{
+    return MainDB_CloseCursor(cursor);
+}
+
+HxResult MainDB_IncreaseNASServerCount(MainDB* db, int32_t id)
+{
+    return WriteCount(db, id, 1);
+}
+
+HxResult MainDB_DecreaseNASServerCount(MainDB* db, int32_t id)
+{
+    return WriteCount(db, id, -1);
+}
+
+HxResult MainDB_AddNASServer(MainDB* db, const NASServerRecord* record, int32_t* id)
+{
+    if (!db || !record || !id || BadText(record->Host))
+        return HX_E_INVALIDARG;
+    NASServerRecord found;
+    std::memset(&found, 0, sizeof found);
+    HxResult rc = MainDB_GetNASServerInfoByHost(db, record->Host, &found, 0);
+    if (HX_FAILED(rc))
+        return rc;
+    NASServerRecord row = Condition(db);
+    tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
+    if (rc == HX_S_NO_ROW) {
+        tbl::CopyText(row.Host, sizeof row.Host, record->Host);
+        return tbl::Insert(db, kTable, &row, "NASServerID", id);
+    }
+    if (!found.InValid)
+        return HX_E_NASSERVER_EXISTS;
+    row.InValid = 0;
+    rc = WriteById(db, found.NASServerID, row, {"InValid", "Domain"});
+    if (rc == HX_OK)
+        *id = found.NASServerID;
+    return rc;
+}
+
+HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* record)
+{
+    if (!db || id < 1 || !record)
+        return HX_E_INVALIDARG;
+    NASServerRecord found;
+    HxResult rc = ReadById(db, id, &found);
+    if (rc != HX_OK)
+        return rc;
+    if (found.InValid)
+        return HX_E_NASSERVER_INVALID;
+    NASServerRecord row = Condition(db);
+    tbl::CopyText(row.Host, sizeof row.Host, record->Host);
+    tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
+    bool host = row.Host[0] != 0, domain = row.Domain[0] != 0;
+    if (host && domain)
+        return WriteById(db, id, row, {"Host", "Domain"});
+    if (host)
+        return WriteById(db, id, row, {"Host"});
+    if (domain)
+        return WriteById(db, id, row, {"Domain"});
+    return HX_OK;
+}
+
+HxResult MainDB_InvalidateNASServerByHost(MainDB* db, const char* host)
+{
+    if (!db || BadText(host))
+        return HX_E_INVALIDARG;
+    NASServerRecord found;
+    std::memset(&found, 0, sizeof found);
+    HxResult rc = MainDB_GetNASServerInfoByHost(db, host, &found, 0);
+    if (rc == HX_S_NO_ROW)
+        return HX_E_NASSERVER_MISSING;
+    if (rc != HX_OK)
+        return rc;
+    if (found.InValid)
+        return HX_E_NASSERVER_INVALID;
+    NASServerRecord cond = Condition(db);
+    tbl::CopyText(cond.Host, sizeof cond.Host, host);
+    NASServerRecord row = cond;
+    row.InValid = 1;
+    return tbl::Update(db, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
+}
+
+HxResult MainDB_InvalidateNASServer(MainDB* db, int32_t id)
+{
+    if (!db || id < 1)
+        return HX_E_INVALIDARG;
+    NASServerRecord found;
+    HxResult rc = ReadById(db, id, &found);
+    if (rc != HX_OK)
+        return rc;
+    if (found.InValid)
+        return HX_E_NASSERVER_INVALID;
+    if (found.Count >= 1)
+        return HX_E_NASSERVER_INUSE;
+    NASServerRecord row = Condition(db);
+    row.InValid = 1;
+    return WriteById(db, id, row, {"InValid"});
+}
+
+}  // extern "C"

@@ -1,0 +1,119 @@
+// The steps that every table module shares: a statement handle held for one call, the table
+// bound, a condition list on named columns of a condition row image, one statement, and the
+// clean-up in reverse order on every path. Table modules describe their rows and keys and call
+// these; nothing here logs.
+#pragma once
+
+#include <halvexa/maindb_tables.h>
+#include <halvexa/sqltable.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+namespace tbl {
+
+// A table: its name and its static descriptor array (the binder copies it on every bind).
+struct Table {
+    const char* name;
+    const ColumnDescriptor* columns;
+    uint32_t count;
+};
+
+// Which database of the object a statement runs on.
+enum class Db { Main, Log };
+
+using Names = std::initializer_list<const char*>;
+
+constexpr ColumnDescriptor Col(size_t offset, size_t length, uint16_t type, const char* name)
+{
+    ColumnDescriptor c{};
+    c.offset = offset;
+    c.length = length;
+    c.type = type;
+    c.storage = SQL_STORAGE_INLINE;
+    for (size_t i = 0; name[i] && i < sizeof c.name - 1; ++i)
+        c.name[i] = name[i];
+    c.enabled = 1;
+    return c;
+}
+
+// A statement handle of a database object, given back when the holder goes out of scope.
+class Handle {
+public:
+    Handle(MainDB* db, Db which) : m_db(db), m_which(which) {}
+    ~Handle();
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HxResult Acquire();
+    // Gives the handle back; the release's own code.
+    HxResult Release();
+    // Hands the handle over to a cursor, which gives it back when it is closed.
+    SqlTable* Detach();
+    SqlTable* get() const { return m_table; }
+
+private:
+    MainDB* m_db;
+    Db m_which;
+    SqlTable* m_table = nullptr;
+};
+
+// A condition list on the named columns of a condition row image, freed with its holder.
+class Where {
+public:
+    Where() = default;
+    ~Where();
+    Where(const Where&) = delete;
+    Where& operator=(const Where&) = delete;
+    // Only the named columns take part, each as an equality with its field in condRow.
+    HxResult Create(SqlTable* table, const void* condRow, Names names, const char* suffix = nullptr);
+    // The caller's own constant condition text, no bound values.
+    HxResult CreateText(SqlTable* table, const char* whereText);
+    SqlWhereList* get() const { return m_list; }
+
+private:
+    SqlWhereList* m_list = nullptr;
+};
+
+// The station identifier of the database object (empty text when it holds none).
+const char* Station(MainDB* db);
+
+// Bounded copy into a fixed text field: at most width - 1 characters, the rest zero-filled.
+void CopyText(char* dst, size_t width, const char* src);
+
+HxResult Bind(SqlTable* table, const Table& t);
+// Disables every column, then enables the named ones (the columns of an UPDATE or INSERT).
+HxResult EnableOnly(SqlTable* table, Names names);
+
+// The first row matching the named conditions into row (0, HX_S_NO_ROW, or the failure).
+HxResult GetOne(MainDB* db, const Table& t, const void* cond, Names names, void* row, Db which = Db::Main);
+
+// Opens a cursor over the rows matching the named conditions, the first row in row. With
+// keepEmpty a SELECT that yields no row still hands out the open cursor (the caller closes it);
+// otherwise the cursor is closed and *cursor set to null on HX_S_NO_ROW and on failure.
+HxResult List(MainDB* db, const Table& t, const void* cond, Names names, const char* suffix,
+              MainDBCursor** cursor, void* row, bool keepEmpty = false);
+// As List without keepEmpty, with the further condition likeColumn LIKE pattern (bound).
+HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
+                  const char* pattern, MainDBCursor** cursor, void* row);
+// The next row of a cursor into row: 0, HX_S_NO_ROW after the last, or the failure.
+HxResult Next(MainDBCursor* cursor, void* row);
+
+// INSERT of the enabled columns of row; the identity column (when named) is left to the engine
+// and the new key stored in *newId (when not null) on success only.
+HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identity, int32_t* newId,
+                Db which = Db::Main);
+// UPDATE of the columns named in set, from row, WHERE the named conditions of cond.
+HxResult Update(MainDB* db, const Table& t, const void* row, Names set, const void* cond, Names where,
+                Db which = Db::Main);
+// UPDATE of the columns named in set, from row, WHERE the caller's constant condition text.
+HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
+                         Db which = Db::Main);
+HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
+// COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station).
+HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count);
+
+// SqlTable_Select with the further condition column LIKE value, value bound as a parameter.
+HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value);
+
+}  // namespace tbl
