@@ -1,6 +1,7 @@
 // The pool of closed databases in a clean state, and the statements each keeps for reuse.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -22,13 +23,20 @@ void CloseDatabase(Database* d)
     delete d;
 }
 
+// Set once the pool is destroyed (at exit or unload): a connection closed by a later static
+// destructor then closes its database directly. A plain flag outlives the pool object.
+std::atomic<bool> g_poolGone{false};
+
 struct Pool {
     std::mutex lock;
     std::list<Database*> idle;  // most recently closed first
     ~Pool()
     {
+        std::lock_guard<std::mutex> guard(lock);
+        g_poolGone = true;
         for (Database* d : idle)
             CloseDatabase(d);
+        idle.clear();
     }
 };
 
@@ -51,6 +59,8 @@ bool Identify(const std::string& path, dev_t* device, ino_t* inode)
 // An idle database of the same file: same path, and still the same file behind it.
 Database* FromPool(const std::string& path)
 {
+    if (g_poolGone)
+        return nullptr;
     dev_t device = 0;
     ino_t inode = 0;
     bool exists = Identify(path, &device, &inode);
@@ -88,14 +98,16 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
     sqlite3* db = nullptr;
     int status = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
-    if (status == SQLITE_OK)
+    // The read waits out another connection's commit like any statement.
+    if (status == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         status = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
     if (status != SQLITE_OK) {
         sqlite3_close_v2(db);
         *rc = DBMSI_E_OPEN;
         return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto* d = new (std::nothrow) Database;
     if (!d) {
         sqlite3_close_v2(db);
@@ -123,7 +135,7 @@ void ReleaseDatabase(Database* d)
     // A transaction left open is rolled back, as closing would do.
     if (!sqlite3_get_autocommit(d->db))
         sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(d->db) || d->path.empty()) {
+    if (!sqlite3_get_autocommit(d->db) || d->path.empty() || g_poolGone) {
         CloseDatabase(d);
         return;
     }

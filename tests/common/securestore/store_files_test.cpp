@@ -1,0 +1,226 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "store_fixture.h"
+
+using namespace sstest;
+
+namespace {
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Fills a store with one of everything it keeps.
+void fill(SecrSavStore* s)
+{
+    SecrSavAccountDesc op = Account("operator", "op-pass");
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddAccount, s, &op, kFull), 0);
+    SecrSavNode n1 = Node("N_1", "nasuser", "ab");
+    SecrSavNode n2 = Node("C_7", "cam", std::string(64, 'z'));
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddNode, s, &n1), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddNode, s, &n2), 0);
+    SecrSavStoreInfo info{};
+    info.size = sizeof info;
+    std::strcpy(info.name, "station");
+    std::strcpy(info.text, std::string(200, 't').c_str());
+    std::strcpy(info.user, "ddns");
+    std::strcpy(reinterpret_cast<char*>(info.secret), "ddns-pass");
+    info.number = 8080;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_SetStoreInfo, s, &info), 0);
+    SecrSavRecord a = Record("rec-a", 1), b = Record("rec-b", 2);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddRecordA, s, &a), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddRecordB, s, &b), 0);
+}
+
+void expectFilled(SecrSavStore* s)
+{
+    uint32_t count = 0;
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_GetAccountCount, s, &count), 0);
+    EXPECT_EQ(count, 3u);  // server, admin, operator
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_CheckAccountSecret, s, "operator", "op-pass", 7u), 0);
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_CheckAccountSecret, s, "admin", "admin-secret", 12u), 0);
+    SecrSavNode n{};
+    n.size = sizeof n;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetNode, s, "N_1", &n), 0);
+    EXPECT_STREQ(n.user, "nasuser");
+    EXPECT_EQ(n.secretLen, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(n.secret), 2), "ab");
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetNode, s, "C_7", &n), 0);
+    EXPECT_EQ(n.secretLen, 64u);
+    SecrSavStoreInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetStoreInfo, s, &info), 0);
+    EXPECT_EQ(info.number, 8080);
+    EXPECT_EQ(std::string(info.text), std::string(200, 't'));
+    EXPECT_STREQ(reinterpret_cast<char*>(info.secret), "ddns-pass");
+    EXPECT_EQ(info.secretLen, 9u);
+    SecrSavRecord got{};
+    got.size = sizeof got;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetRecordB, s, "rec-b", &got), 0);
+    SecrSavRecord want = Record("rec-b", 2);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_GetRecordA, s, "rec-b", &got), HX_E_SECRSAV_NORECORD);
+    SecrSavRights rights{};
+    rights.size = sizeof rights;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetAccountRights, s, "operator", &rights), 0);
+    EXPECT_EQ(rights.level, 255u);
+    EXPECT_EQ(rights.blobLen, 16u);
+}
+
+std::string unmasked(const std::string& file)
+{
+    std::string b = file;
+    for (size_t i = 3; i < b.size(); ++i)
+        b[i] = static_cast<char>(b[i] ^ b[2]);
+    return b;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, RoundTripThroughSaveAndLoad)
+{
+    CreateStore();
+    fill(s);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Close, &s), 0);
+    EXPECT_EQ(s, nullptr);
+    ASSERT_EQ(OpenExisting(&s), 0);
+    expectFilled(s);
+    std::string file = hxtest::ReadFile(store());
+    EXPECT_EQ(file, hxtest::ReadFile(backup()));
+    EXPECT_EQ(file.substr(0, 2), std::string("\x01\x01", 2));
+    EXPECT_GE(static_cast<uint8_t>(file[2]), 1);
+    EXPECT_LE(static_cast<uint8_t>(file[2]), 254);
+    std::string plain = unmasked(file);
+    EXPECT_NE(plain.find(std::string("\x0f\x81\xc8", 3) + std::string(200, 't')), std::string::npos);
+    EXPECT_NE(plain.find(std::string("\x10\x02\x90\x1f", 4)), std::string::npos);  // 8080 in two bytes
+    EXPECT_EQ(plain.find("op-pass"), std::string::npos);  // secrets only enciphered
+    struct stat st;
+    ASSERT_EQ(stat(identity().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(st.st_size, 96);
+}
+
+TEST_F(StoreTest, DamagedStoreFileFallsBackToTheBackup)
+{
+    CreateStore();
+    fill(s);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Close, &s), 0);
+    const std::string good = hxtest::ReadFile(store());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"version 2", "\x02" + good.substr(1)},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"garbage", std::string(good.size(), '\x01')},
+    };
+    for (const auto& c : cases) {
+        writeBytes(store(), c.bytes);
+        ASSERT_EQ(OpenExisting(&s), 0) << c.what;
+        expectFilled(s);
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+        EXPECT_EQ(hxtest::ReadFile(store()), good) << c.what;  // the backup replaced it
+    }
+    std::filesystem::remove(store());
+    ASSERT_EQ(OpenExisting(&s), 0);
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    EXPECT_EQ(hxtest::ReadFile(store()), good);
+
+    writeBytes(store(), "\x02");
+    writeBytes(backup(), good.substr(0, 40));
+    EXPECT_NE(OpenExisting(&s), 0);
+    EXPECT_EQ(s, nullptr);
+    std::filesystem::remove(identity());
+    EXPECT_EQ(OpenExisting(&s), HX_E_SECRSAV_MISSING);
+    EXPECT_EQ(s, nullptr);
+}
+
+TEST_F(StoreTest, SaveWithoutAccountsKeepsTheLastGoodStore)
+{
+    CreateStore();
+    const std::string good = hxtest::ReadFile(store());
+    for (const char* name : {"server", "admin"})
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_DeleteAccount, s, name), 0);
+    writeBytes(store(), "damaged");
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), HX_E_SECRSAV_NOTHINGTOSAVE);
+    EXPECT_EQ(hxtest::ReadFile(store()), good);  // the readable backup came back
+}
+
+TEST_F(StoreTest, RekeyImportAndEmptyCopyKeepSecretsReadable)
+{
+    CreateStore();
+    fill(s);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+    uint8_t before[32], after[32];
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetSealedMasterKey, s, before, 32u), 0);
+    const std::string oldIdentity = hxtest::ReadFile(identity());
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Rekey, s), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetSealedMasterKey, s, after, 32u), 0);
+    EXPECT_NE(std::memcmp(before, after, 32), 0);
+    EXPECT_NE(hxtest::ReadFile(identity()), oldIdentity);
+    expectFilled(s);
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    ASSERT_EQ(OpenExisting(&s), 0);
+    expectFilled(s);
+
+    // An identity of another store becomes this one's.
+    hxtest::TempDir other;
+    std::string otherId = other.file("other.key");
+    std::filesystem::copy_file(identity(), otherId);
+    writeBytes(identity(), oldIdentity);  // the old identity file no longer matters
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, otherId.c_str()), 0);
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, ""), HX_E_INVALIDARG);
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, other.file("none").c_str()), HX_E_SECRSAV_MISSING);
+    expectFilled(s);
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    std::filesystem::copy_file(otherId, identity(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(OpenExisting(&s), 0);
+    expectFilled(s);
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+
+    std::string copy = dir.file("copy.dat");
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_CreateEmptyCopy, identity().c_str(), store().c_str(), copy.c_str()), 0);
+    SecrSavOpenParam p = Param(0);
+    std::strcpy(p.storePath, copy.c_str());
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
+    uint32_t accounts = 9, nodes = 9;
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_GetAccountCount, s, &accounts), 0);
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_GetNodeCount, s, &nodes), 0);
+    EXPECT_EQ(accounts, 1u);
+    EXPECT_EQ(nodes, 0u);
+    uint8_t copyKey[32];
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetSealedMasterKey, s, copyKey, 32u), 0);
+    SecrSavStore* original = nullptr;
+    ASSERT_EQ(OpenExisting(&original), 0);
+    uint8_t originalKey[32];
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetSealedMasterKey, original, originalKey, 32u), 0);
+    EXPECT_EQ(std::memcmp(copyKey, originalKey, 32), 0);  // same identity and master key
+    SecrSav_DoOper(eSecrSavOper_Close, &original);
+}
+
+TEST_F(StoreTest, ReloadSeesAnotherHandlesSave)
+{
+    CreateStore();
+    SecrSavStore* other = nullptr;
+    ASSERT_EQ(OpenExisting(&other), 0);
+    SecrSavNode n = Node("N_9", "u", "pw");
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddNode, other, &n), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, other), 0);
+    SecrSav_DoOper(eSecrSavOper_Close, &other);
+    SecrSavNode got{};
+    got.size = sizeof got;
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_GetNode, s, "N_9", &got), HX_E_SECRSAV_NONODE);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Reload, &s), 0);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetNode, s, "N_9", &got), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(got.secret), "pw");
+    std::filesystem::remove(store());
+    EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Reload, &s), HX_E_SECRSAV_MISSING);
+    EXPECT_EQ(s, nullptr);  // closed
+}

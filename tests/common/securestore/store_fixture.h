@@ -1,0 +1,90 @@
+// A store in a scratch folder, and small builders of the records the operations take.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <halvexa/securestore.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace sstest {
+
+inline SecrSavAccountDesc Account(const char* name, const std::string& secret)
+{
+    SecrSavAccountDesc d{};
+    d.size = sizeof d;
+    std::strncpy(d.name, name, sizeof d.name - 1);
+    std::memcpy(d.secret, secret.data(), secret.size());
+    d.secretLen = static_cast<uint32_t>(secret.size());
+    return d;
+}
+
+inline SecrSavNode Node(const char* name, const char* user, const std::string& secret)
+{
+    SecrSavNode n{};
+    n.size = sizeof n;
+    std::strncpy(n.name, name, sizeof n.name - 1);
+    std::strncpy(n.user, user, sizeof n.user - 1);
+    std::memcpy(n.secret, secret.data(), secret.size());
+    return n;
+}
+
+inline SecrSavRecord Record(const char* name, uint32_t seed)
+{
+    SecrSavRecord r{};
+    r.size = sizeof r;
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    uint32_t* words = &r.v35;
+    for (int i = 0; i < 27; ++i)
+        words[i] = seed * 1000 + i + 1;  // required ones must be non-zero in length only, all set here
+    std::memcpy(r.s40, "sixteen-chars-ok", 16);
+    std::memset(r.s72, 'L', 256);
+    std::strncpy(r.s81, "last", sizeof r.s81 - 1);
+    return r;
+}
+
+inline const uint8_t kFull[16] = {0x00, 0x0E, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x00,
+                                  0x03, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+class StoreTest : public ::testing::Test {
+protected:
+    std::string identity() const { return dir.file("identity.key"); }
+    std::string store() const { return dir.file("store.dat"); }
+    std::string backup() const { return store() + ".bak"; }
+
+    SecrSavOpenParam Param(uint32_t mode) const
+    {
+        SecrSavOpenParam p{};
+        p.size = sizeof p;
+        p.version = 1;
+        std::strncpy(p.identityPath, identity().c_str(), sizeof p.identityPath - 1);
+        std::strncpy(p.storePath, store().c_str(), sizeof p.storePath - 1);
+        p.mode = mode;
+        p.initialAccount = Account("admin", "admin-secret");
+        return p;
+    }
+    // Creates a new store with the account "admin" and leaves it open in s.
+    void CreateStore()
+    {
+        SecrSavOpenParam p = Param(SECRSAV_MODE_CREATE);
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
+    }
+    HxResult OpenExisting(SecrSavStore** out)
+    {
+        SecrSavOpenParam p = Param(0);
+        return SecrSav_DoOper(eSecrSavOper_Open, out, &p);
+    }
+    void TearDown() override
+    {
+        if (s)
+            SecrSav_DoOper(eSecrSavOper_Close, &s);
+    }
+
+    hxtest::TempDir dir;
+    SecrSavStore* s = nullptr;
+};
+
+}  // namespace sstest
