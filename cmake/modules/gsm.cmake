@@ -1,6 +1,7 @@
 # GSM modem: gsmlib speaks the AT commands and encodes the PDUs. Its headers carry dynamic
 # exception specifications, which C++17 refuses, so the few translation units that include them
-# are compiled as C++14; nothing else sees those headers.
+# are compiled as C++14; nothing else sees those headers. A class that overrides gsmlib's port
+# has to repeat those specifications, hence -Wno-deprecated there.
 find_path(GSMLIB_INCLUDE_DIR gsmlib/gsm_port.h REQUIRED)
 find_library(GSMLIB_LIBRARY gsmme REQUIRED)
 target_include_directories(halvexa_objs SYSTEM PUBLIC ${GSMLIB_INCLUDE_DIR})
@@ -11,6 +12,6 @@ set(HALVEXA_GSMLIB_SOURCES
   ${CMAKE_SOURCE_DIR}/src/services/notify/modem_serial_port.cpp)
 foreach(src IN LISTS HALVEXA_GSMLIB_SOURCES)
   if(EXISTS ${src})
-    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -std=c++14)
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -std=c++14 -Wno-deprecated)
   endif()
 endforeach()

@@ -68,7 +68,7 @@ HALVEXA_BEGIN_C
 #define MAINDB_GROUP_COUNT    5
 
 /* The secure-storage operation dispatcher: operation code, then the operation's arguments. */
-typedef uint32_t (*MainDBSecureOperation)(uint32_t operation, ...);
+typedef HxResult (*MainDBSecureOperation)(int32_t operation, ...);
 
 typedef struct MainDBGroup {
     SqlTable* table;           /* kept table object (the transaction's, in a transaction object) */

@@ -3,7 +3,7 @@
 
 // The secure store's dispatcher lives in the common library. Until it is linked in, the object
 // carries none, and record functions that need a stored secret report that they cannot read it.
-extern "C" uint32_t SecrSav_DoOper(uint32_t operation, ...) __attribute__((weak));
+extern "C" HxResult SecrSav_DoOper(int32_t operation, ...) __attribute__((weak));
 
 extern "C" MainDBSecureOperation MainDB_DefaultSecureOperation(void)
 {

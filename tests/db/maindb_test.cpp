@@ -18,7 +18,7 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-uint32_t FakeSecureOperation(uint32_t, ...)
+HxResult FakeSecureOperation(int32_t, ...)
 {
     return 0;
 }

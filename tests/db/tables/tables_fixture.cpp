@@ -27,7 +27,7 @@ std::string Sqlite(const std::string& path, const std::string& sql)
 
 static FakeStore* g_store = nullptr;
 
-uint32_t FakeStore::Operation(uint32_t operation, ...)
+HxResult FakeStore::Operation(int32_t operation, ...)
 {
     if (operation != 15 || !g_store)
         return 0x802B0010u;

@@ -28,7 +28,7 @@ struct FakeStore {
     };
     std::map<std::string, Node> nodes;
     HxResult failure = HX_OK;  // returned by every lookup when set
-    static uint32_t Operation(uint32_t operation, ...);
+    static HxResult Operation(int32_t operation, ...);  // the secure store's signature
 };
 
 class StationTest : public ::testing::Test {

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "gsm_pdu.h"
 #include "support/test_support.h"
 
+using gsmtest::DecodeSubmit;
+using gsmtest::Hex;
+using gsmtest::SubmitPdu;
 using QNTR::GSMShortMessageText;
 
 namespace {
@@ -20,17 +24,6 @@ std::string Repeat(const std::string& s, int n)
     std::string out;
     for (int i = 0; i < n; ++i)
         out += s;
-    return out;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 15]);
-    }
     return out;
 }
 
@@ -135,41 +128,6 @@ TEST_F(GsmSmsText, MoreThanSeventyUnitsIsTooLongAndNothingIsProduced)
     EXPECT_EQ(text.EncodeShortMessagePart(nullptr, &data, &coding), HX_E_INVALIDARG);
     EXPECT_EQ(text.EncodeShortMessagePart("x", nullptr, &coding), HX_E_INVALIDARG);
     EXPECT_EQ(text.EncodeShortMessagePart("x", &data, nullptr), HX_E_INVALIDARG);
-}
-
-// The coding octet and user data of a PDU that gsmlib encoded for sending, 7-bit septets
-// unpacked. (gsmlib's own decoder frees with the wrong operator, so it is not used here.)
-struct SubmitPdu {
-    unsigned coding = 0;
-    unsigned length = 0;
-    std::string userData;
-};
-
-SubmitPdu DecodeSubmit(const std::string& hex)
-{
-    std::vector<unsigned> o;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        o.push_back(static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    size_t p = 1 + o.at(0);                       // service centre address
-    unsigned first = o.at(p++);
-    ++p;                                          // message reference
-    p += 1 + (o.at(p) + 1) / 2 + 1;               // destination: digits, type, semi-octets
-    ++p;                                          // protocol identifier
-    SubmitPdu pdu;
-    pdu.coding = o.at(p++);
-    unsigned vpFormat = (first >> 3) & 3;
-    p += vpFormat == 2 ? 1 : vpFormat == 0 ? 0 : 7;
-    pdu.length = o.at(p++);
-    if ((pdu.coding & 0x0C) == 0x08) {
-        for (unsigned i = 0; i < pdu.length; ++i)
-            pdu.userData.push_back(static_cast<char>(o.at(p + i)));
-        return pdu;
-    }
-    for (unsigned i = 0; i < pdu.length; ++i) {
-        unsigned bit = i * 7, lo = o.at(p + bit / 8), hi = bit / 8 + 1 < o.size() - p ? o.at(p + bit / 8 + 1) : 0;
-        pdu.userData.push_back(static_cast<char>((((hi << 8) | lo) >> (bit % 8)) & 0x7F));
-    }
-    return pdu;
 }
 
 // Every part the splitter makes, encoded as the manager sends it, goes through gsmlib's PDU

@@ -1,0 +1,34 @@
+// The reference host's db subcommand on a scratch station.
+#include "maindb_fixture.h"
+
+namespace dbtest {
+namespace {
+
+TEST_F(StationTest, HostOpensTheStation)
+{
+    struct Case {
+        const char* args;
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"station", 0, {"station: {8E7C0A42-5D1B-4F2A-9C3E-1A2B3C4D5E6F}", "main      station  " + dbFolder + "\\station.db",
+                        "snapshot  station_Snapshot  " + logFolder + "\\station_Snapshot.db"}},
+        {"other seamless", 0, {"seamless  other  " + logFolder + "\\other.db"}},
+        {"station nowhere", 2, {"unknown database nowhere"}},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        std::string out = hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " db " + c.args + " 2>&1", &status);
+        EXPECT_EQ(status, c.status) << out;
+        for (const auto& line : c.lines)
+            EXPECT_NE(out.find(line), std::string::npos) << c.args << ":\n" << out;
+    }
+    WriteConfig("PGSQL");
+    int status = -1;
+    std::string out = hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " db station 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("MainDB_OpenAll: 0x80360023"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace dbtest
