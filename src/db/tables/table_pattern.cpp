@@ -287,4 +287,17 @@ HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* wh
     return h.Release();
 }
 
+void StationLiteral(MainDB* db, char* out, size_t size)
+{
+    const char* station = Station(db);
+    size_t n = 0;
+    for (size_t i = 0; station[i] && n + 2 < size; ++i) {
+        if (station[i] == '\'')
+            out[n++] = '\'';
+        out[n++] = station[i];
+    }
+    if (size)
+        out[n < size ? n : size - 1] = 0;
+}
+
 }  // namespace tbl

@@ -123,6 +123,11 @@ HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
 // COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station).
 HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count);
 
+// The database object's station as the inside of an SQL string literal for a count's condition
+// text: every single quote doubled, so the text compares with it as a bound value would. out
+// holds at least 2 * MAINDB_GUID_LEN bytes.
+void StationLiteral(MainDB* db, char* out, size_t size);
+
 // SqlTable_Select with the further condition column LIKE value, value bound as a parameter.
 HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value);
 
