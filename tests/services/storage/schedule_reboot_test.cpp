@@ -262,7 +262,8 @@ protected:
     }
     void TearDown() override
     {
-        CScheduleReboot::GetInstance().PauseThread();
+        if (CScheduleReboot::GetInstance().GetThreadStatus() != QNTR::eAction_Stop)
+            CScheduleReboot::GetInstance().PauseThread();
         if (db) {
             EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
         }
