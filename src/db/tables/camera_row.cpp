@@ -2,6 +2,7 @@
 // and the caller's record.
 #include "db/tables/camera_row.h"
 
+#include <halvexa/securestore.h>
 #include <halvexa/str.h>
 
 #include <strings.h>
@@ -236,7 +237,7 @@ HxResult ReadLogon(MainDBSecureOperation operation, void* context, CameraRecord*
         return HX_OK;
     char name[65];
     Str_Format(name, sizeof name, "C_%d", static_cast<int>(record->CamID));
-    tbl::SecureNode node;
+    SecrSavNode node;
     std::memset(&node, 0, sizeof node);
     node.size = sizeof node;
     HxResult rc = operation ? static_cast<HxResult>(operation(15, context, name, &node)) : HX_E_CAMERA_LOGON;

@@ -44,7 +44,6 @@ protected:
         Main("INSERT INTO CameraMng (CamID, StationGUID, CamName, MAC, Brand) VALUES (" + std::to_string(id) + ", '" +
              kOtherStation + "', 'C_theirs', '" + mac + "', '" + brand + "')");
     }
-    int ctx = 0;  // the caller's secure-storage context: any non-null pointer
 };
 
 TEST_F(CameraTest, EveryFieldTravelsThroughTheTableAndBack)
@@ -110,9 +109,9 @@ TEST_F(CameraTest, EveryFieldTravelsThroughTheTableAndBack)
     EXPECT_EQ(Main("SELECT LoginAccount, Address FROM UserHistory WHERE UHID = (SELECT CrUserID FROM CameraMng)"),
               "admin|127.0.0.1");
 
-    store.nodes["C_1"] = {"viewer", std::string(64, 's')};
+    store.AddNode("C_1", "viewer", std::string(64, 's'));
     CameraRecord out{};
-    ASSERT_EQ(MainDB_GetCamera(db, &ctx, id, &out), HX_OK);
+    ASSERT_EQ(MainDB_GetCamera(db, store.handle, id, &out), HX_OK);
     EXPECT_STREQ(out.CamUserName, "viewer");
     EXPECT_EQ(std::memcmp(out.CamPassword, std::string(64, 's').data(), 64), 0);
     // The record that went in, as the table hands it back: its key and station added, the
@@ -201,11 +200,11 @@ TEST_F(CameraTest, ChannelNamesFindTheirCameras)
     EXPECT_EQ(r.CamID, 12);
 
     // With a context the logon comes from the store; a camera without a node fails the read.
-    store.nodes["C_12"] = {"u12", "p12"};
-    ASSERT_EQ(MainDB_GetCameraByChannelName(db, &ctx, "C_12", &r), HX_OK);
+    store.AddNode("C_12", "u12", std::string("p12"));
+    ASSERT_EQ(MainDB_GetCameraByChannelName(db, store.handle, "C_12", &r), HX_OK);
     EXPECT_STREQ(r.CamUserName, "u12");
     EXPECT_STREQ(reinterpret_cast<const char*>(r.CamPassword), "p12");
-    EXPECT_EQ(MainDB_GetCameraByChannelName(db, &ctx, "C_11", &r), HX_E_CAMERA_LOGON);
+    EXPECT_EQ(MainDB_GetCameraByChannelName(db, store.handle, "C_11", &r), HX_E_CAMERA_LOGON);
     EXPECT_EQ(r.CamID, 0);
 }
 
@@ -214,15 +213,15 @@ TEST_F(CameraTest, ListsWalkTheStationInOrderAndKeepTheCursorWhenALogonFails)
     for (const char* name : {"C_a", "C_b", "C_a"})
         Add(Camera(name, "M1"));
     OtherCamera(10, "M1");
-    store.nodes["C_1"] = {"u1", "p1"};
-    store.nodes["C_2"] = {"u2", "p2"};
+    store.AddNode("C_1", "u1", std::string("p1"));
+    store.AddNode("C_2", "u2", std::string("p2"));
 
     MainDBCursor* cursor = nullptr;
     CameraRecord r{};
-    ASSERT_EQ(MainDB_GetCameraList(db, &ctx, &cursor, &r), HX_OK);
+    ASSERT_EQ(MainDB_GetCameraList(db, store.handle, &cursor, &r), HX_OK);
     std::string walk = std::to_string(r.CamID) + r.CamUserName;
     HxResult rc;
-    while ((rc = MainDB_GetCameraNext(cursor, &ctx, &r)) == HX_OK)
+    while ((rc = MainDB_GetCameraNext(cursor, store.handle, &r)) == HX_OK)
         walk += "," + std::to_string(r.CamID) + r.CamUserName;
     EXPECT_EQ(walk, "1u1,2u2");
     EXPECT_EQ(rc, HX_E_CAMERA_LOGON);  // camera 3 has no node
@@ -231,17 +230,18 @@ TEST_F(CameraTest, ListsWalkTheStationInOrderAndKeepTheCursorWhenALogonFails)
     EXPECT_EQ(MainDB_CloseCursor(&cursor), HX_OK);
 
     // The first row's logon fails: the cursor is the caller's to close.
-    store.nodes.clear();
-    ASSERT_EQ(MainDB_GetCameraByName(db, &ctx, "C_a", &cursor, &r), HX_E_CAMERA_LOGON);
+    store.DeleteNode("C_1");
+    store.DeleteNode("C_2");
+    ASSERT_EQ(MainDB_GetCameraByName(db, store.handle, "C_a", &cursor, &r), HX_E_CAMERA_LOGON);
     ASSERT_NE(cursor, nullptr);
     ASSERT_EQ(MainDB_GetCameraNext(cursor, nullptr, &r), HX_OK);
     EXPECT_EQ(r.CamID, 3);
     EXPECT_EQ(MainDB_CloseCursor(&cursor), HX_OK);
-    EXPECT_EQ(MainDB_GetCameraByName(db, &ctx, "C_none", &cursor, &r), HX_S_NO_ROW);
+    EXPECT_EQ(MainDB_GetCameraByName(db, store.handle, "C_none", &cursor, &r), HX_S_NO_ROW);
     EXPECT_EQ(cursor, nullptr);
 
-    store.nodes["C_1"] = {"u1", "p1"};
-    ASSERT_EQ(MainDB_GetCameraLogonList(db, &ctx, &cursor, &r), HX_OK);
+    store.AddNode("C_1", "u1", std::string("p1"));
+    ASSERT_EQ(MainDB_GetCameraLogonList(db, store.handle, &cursor, &r), HX_OK);
     EXPECT_STREQ(r.CamName, "C_a");
     EXPECT_STREQ(r.MAC, "M1");
     EXPECT_EQ(r.CamPort, 8080);
@@ -357,9 +357,10 @@ TEST_F(CameraTest, UpdateWritesTheMaskedColumnsAndAlwaysTheOperator)
 TEST_F(CameraTest, PointerTextsAreCopiedOutAndIn)
 {
     int32_t id = Add(Camera("C_1", "M1"));
-    char* text = reinterpret_cast<char*>(&ctx);  // must stay untouched on failure
+    char untouched = 0;
+    char* text = &untouched;
     EXPECT_EQ(MainDB_GetCameraVCAAE(db, id + 1, &text), HX_S_NO_ROW);
-    EXPECT_EQ(text, reinterpret_cast<char*>(&ctx));
+    EXPECT_EQ(text, &untouched);
     text = nullptr;
     ASSERT_EQ(MainDB_GetCameraVCAProject(db, id, &text), HX_OK);  // NULL column
     ASSERT_NE(text, nullptr);
