@@ -42,3 +42,9 @@ for d in 2026-12-30 2026-12-31; do
 done
 step "swap two location folders in every date folder" location rename "$rec" Loc7-Lobby=Loc9 Loc9-Gate=Loc7
 ls "$rec"/*
+
+# The default station's databases, and a recording folder on its share connected and released.
+station=${HALVEXA_STATION:-${XDG_STATE_HOME:-$HOME/.local/state}/halvexa/station}
+step "open the default station's databases" db station
+mkdir -p "$station/shares/nas1/rec/cam1"
+step "connect a recording folder on the station's network share" nas '\\nas1\rec\cam1'

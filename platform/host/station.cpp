@@ -1,7 +1,10 @@
 // The embedded default station: when no settings folder is named (HALVEXA_ETC unset), the host
 // lays out a station of its own on first use and points the library at it, so that every
 // subcommand runs on a fresh machine without setup. Files already there are left as they are.
+// Folders and settings are laid out here, Config.xml, databases and the secure store in
+// station_data.cpp.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,5 +90,16 @@ bool Host_PrepareStation()
         }
     }
     setenv("HALVEXA_ETC", etcDir.c_str(), 1);
-    return true;
+    return Host_LayOutStationData(top);
+}
+
+void Host_EnterStation()
+{
+    const char* etc = std::getenv("HALVEXA_ETC");
+    const std::string top = Host_StationFolder();
+    struct stat st;
+    if (stat("Config.xml", &st) == 0 || !etc || top + "/etc" != etc || stat((top + "/Config.xml").c_str(), &st) != 0)
+        return;
+    if (chdir(top.c_str()) != 0)
+        std::perror("halvexa-host: chdir");
 }

@@ -28,6 +28,16 @@ std::string lower(const char* s)
     return PlatConf_Lower(s ? s : "");
 }
 
+// The account of a user name: "\\user", with an empty domain before the backslash, is the user
+// itself, so that it is no other user than "user".
+std::string account(const char* user)
+{
+    std::string a = lower(user);
+    if (!a.empty() && a[0] == '\\')
+        a.erase(0, 1);
+    return a;
+}
+
 // "\\server\share..." or "\\server" -> server; empty when the text is not a share or server name.
 std::string serverOf(const std::string& remote, bool* bare)
 {
@@ -71,7 +81,7 @@ extern "C" uint32_t Plat_ShareConnect(const char* localName, const char* remoteN
 {
     if (!remoteName)
         return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
-    Connection c{lower(localName), lower(remoteName), "", lower(user)};
+    Connection c{lower(localName), lower(remoteName), "", account(user)};
     while (c.remote.size() > 2 && c.remote.back() == '\\')
         c.remote.pop_back();
     bool bare = false;

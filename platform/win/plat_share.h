@@ -2,8 +2,9 @@
    share map (shares.conf) tells where; connecting here checks that the mapped folder is reachable
    and records the process's connection and its user per server, so that a second connection to
    the same server under another user fails with PLAT_ERROR_SESSION_CREDENTIAL_CONFLICT as on
-   Windows. Cancelling forgets the connection; the server's user is forgotten with its last one.
-   Passwords are passed on to nothing and kept nowhere. */
+   Windows. User names compare without regard to case; "\\user" (an empty domain) is "user".
+   Cancelling forgets the connection; the server's user is forgotten with its last one. Passwords
+   are passed on to nothing and kept nowhere. */
 #ifndef HALVEXA_PLAT_SHARE_H
 #define HALVEXA_PLAT_SHARE_H
 

@@ -120,16 +120,20 @@ int32_t CNASConnManager::InitNASList(ContainerList** list)
     return ContainerList_Create(list, &args);
 }
 
-// The two lists behave alike: a path is held once, in an item of its own.
+// The two lists behave alike: a path is held once, in an item of its own. An item keeps at most
+// 384 characters, so a longer path is looked up by the text its item would hold: adding it again
+// finds the item instead of adding a second one, and removing it finds what was added.
 static int32_t listAdd(ContainerList* list, const char* path)
 {
-    void* found = nullptr;
-    if (ContainerList_Find(list, path, &found) == 0 && found)
-        return 0;
     char* item = static_cast<char*>(std::malloc(nas::kPathItemSize));
     if (!item)
         return HX_E_NOMEM;
     Str_Copy(item, path, nas::kPathItemSize);
+    void* found = nullptr;
+    if (ContainerList_Find(list, item, &found) == 0 && found) {
+        std::free(item);
+        return 0;
+    }
     int32_t rc = ContainerList_Add(list, item);
     if (rc != 0)
         std::free(item);
@@ -138,8 +142,10 @@ static int32_t listAdd(ContainerList* list, const char* path)
 
 static int32_t listRemove(ContainerList* list, const char* path)
 {
+    char key[nas::kPathItemSize];
+    Str_Copy(key, path, sizeof key);
     void* found = nullptr;
-    if (ContainerList_Find(list, path, &found) != 0 || !found)
+    if (ContainerList_Find(list, key, &found) != 0 || !found)
         return -1;
     int32_t rc = ContainerList_Remove(list);
     std::free(found);

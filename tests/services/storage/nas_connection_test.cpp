@@ -165,6 +165,9 @@ TEST_F(NasConnectionTest, InitAndFreeConnectEveryServerInUse)
     EXPECT_FALSE(Connected("\\\\nas2"));
     EXPECT_EQ(store.asked, std::vector<std::string>{"N_1"});
     EXPECT_EQ(CountOf(inUse), 2);
+    // The server was logged on as "\erin" (no domain): a path of it connects as erin all the same.
+    EXPECT_EQ(manager->AddNASConnection("\\\\nas1\\rec\\cam"), 0);
+    EXPECT_EQ(CountOf(inUse), 3);
 
     EXPECT_EQ(manager->FreeNASConnections(), 0);
     EXPECT_FALSE(Connected("\\\\nas1"));

@@ -58,9 +58,13 @@ TEST_F(NasTimerTest, OfflineListHoldsEachPathOnce)
     // Paths compare exactly, case included; a long path is cut to 384 characters.
     EXPECT_EQ(manager->AddOfflineNAS(down2.c_str()), 0);
     EXPECT_EQ(manager->RemoveOfflineNAS("\\\\NAS2\\vid\\cam1"), -1);
+    // A long path is held once too, and removing it finds it.
     std::string longPath(500, 'x');
     EXPECT_EQ(manager->AddOfflineNAS(longPath.c_str()), 0);
+    EXPECT_EQ(manager->AddOfflineNAS(longPath.c_str()), 0);
     EXPECT_TRUE(CNASConnManagerProbe::Offline(*manager, longPath.substr(0, 384)));
+    EXPECT_EQ(manager->RemoveOfflineNAS(longPath.c_str()), 0);
+    EXPECT_EQ(manager->RemoveOfflineNAS(longPath.c_str()), -1);
 }
 
 TEST_F(NasTimerTest, RetryConnectsWhatCameBackAndKeepsTheRest)
