@@ -8,9 +8,9 @@
      Cam Name  the camera's name without its prefix (Lobby)
      IP, MAC   the camera's address and MAC
      Channel   the camera's channel number in decimal
-   A field that is not valid UTF-8 or needs more than 128 UTF-16 units is written empty. A field
-   holding a comma, CR or LF, or beginning with a quote, is written between quotes with its quotes
-   doubled; every other field is written as it is.
+   A field that is not valid UTF-8, needs more than 128 UTF-16 units or holds a CR or LF is written
+   empty. A field holding a comma, or beginning with a quote, is written between quotes with its
+   quotes doubled; every other field is written as it is.
 
    A camera is known by its key: the MAC when it is not empty, else the IP, then "@", then the
    channel number. Both functions take the station's database object (MainDB*) untyped. */
