@@ -163,15 +163,20 @@ extern "C" uint32_t Plat_MutexWait(PlatMutex* mutex, uint32_t timeoutMs)
         return PLAT_WAIT_OBJECT_0;
     }
     auto nobody = [&s] { return s.owner == std::thread::id(); };
+    auto start = std::chrono::steady_clock::now();
+    uint32_t left = timeoutMs;
     if (timeoutMs == PLAT_INFINITE) {
         s.released.wait(lk, nobody);
     } else if (!s.released.wait_for(lk, std::chrono::milliseconds(timeoutMs), nobody)) {
         return PLAT_WAIT_TIMEOUT;
+    } else {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        left = spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<uint32_t>(spent.count());
     }
     // Claimed within the process; the file lock orders this process against the others.
     s.owner = me;
     lk.unlock();
-    bool locked = lockFile(s.fd, timeoutMs);
+    bool locked = lockFile(s.fd, left);
     lk.lock();
     if (!locked) {
         s.owner = std::thread::id();

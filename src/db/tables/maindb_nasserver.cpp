@@ -163,17 +163,16 @@ HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* r
         return rc;
     if (found.InValid)
         return HX_E_NASSERVER_INVALID;
+    // Only the texts given take part.
+    static const tbl::MaskColumn kFields[] = {{1, "Domain"}, {2, "Host"}};
     NASServerRecord row = Condition(db);
+    row.NASServerID = id;
     tbl::CopyText(row.Host, sizeof row.Host, record->Host);
     tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
-    bool host = row.Host[0] != 0, domain = row.Domain[0] != 0;
-    if (host && domain)
-        return WriteById(db, id, row, {"Host", "Domain"});
-    if (host)
-        return WriteById(db, id, row, {"Host"});
-    if (domain)
-        return WriteById(db, id, row, {"Domain"});
-    return HX_OK;
+    uint32_t mask = (row.Domain[0] ? 1u : 0u) | (row.Host[0] ? 2u : 0u);
+    if (!mask)
+        return HX_OK;
+    return tbl::UpdateMasked(db, kTable, &row, mask, kFields, 2, &row, {"NASServerID", "StationGUID"});
 }
 
 HxResult MainDB_InvalidateNASServerByHost(MainDB* db, const char* host)

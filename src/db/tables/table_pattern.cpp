@@ -224,6 +224,32 @@ HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set,
     return UpdateWith(h, t, row, set, nullptr, {}, whereText);
 }
 
+HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask, const MaskColumn* list,
+                      size_t count, const void* cond, Names where)
+{
+    Handle h(db, Db::Main);
+    HxResult rc = h.Acquire();
+    if (rc != HX_OK)
+        return rc;
+    SqlTable* table = h.get();
+    rc = Bind(table, t);
+    if (rc == HX_OK)
+        rc = SqlTable_EnableAll(table, 0);
+    for (size_t i = 0; i < count && rc == HX_OK; ++i)
+        if (mask & list[i].bit)
+            rc = SqlTable_EnableByNames(table, list[i].names, 1, 0);
+    if (rc != HX_OK)
+        return rc;
+    Where conditions;
+    rc = conditions.Create(table, cond, where);
+    if (rc != HX_OK)
+        return rc;
+    rc = SqlTable_Update(table, row, conditions.get());
+    if (HX_FAILED(rc))
+        return rc;
+    return h.Release();
+}
+
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
 {
     Handle h(db, Db::Main);
@@ -259,6 +285,19 @@ HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* wh
     if (HX_FAILED(rc))
         return rc;
     return h.Release();
+}
+
+void StationLiteral(MainDB* db, char* out, size_t size)
+{
+    const char* station = Station(db);
+    size_t n = 0;
+    for (size_t i = 0; station[i] && n + 2 < size; ++i) {
+        if (station[i] == '\'')
+            out[n++] = '\'';
+        out[n++] = station[i];
+    }
+    if (size)
+        out[n < size ? n : size - 1] = 0;
 }
 
 }  // namespace tbl

@@ -106,12 +106,27 @@ HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identit
 // UPDATE of the columns named in set, from row, WHERE the named conditions of cond.
 HxResult Update(MainDB* db, const Table& t, const void* row, Names set, const void* cond, Names where,
                 Db which = Db::Main);
+// One bit of a table's change mask and the column (or "|"-separated columns) it writes.
+struct MaskColumn {
+    uint32_t bit;
+    const char* names;
+};
+// UPDATE of the columns whose bits are set in mask, in the order of the list, from row, WHERE the
+// named conditions of cond. A mask without a listed bit builds an UPDATE with no column, which
+// the engine refuses.
+HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask, const MaskColumn* list,
+                      size_t count, const void* cond, Names where);
 // UPDATE of the columns named in set, from row, WHERE the caller's constant condition text.
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
                          Db which = Db::Main);
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
 // COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station).
 HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count);
+
+// The database object's station as the inside of an SQL string literal for a count's condition
+// text: every single quote doubled, so the text compares with it as a bound value would. out
+// holds at least 2 * MAINDB_GUID_LEN bytes.
+void StationLiteral(MainDB* db, char* out, size_t size);
 
 // SqlTable_Select with the further condition column LIKE value, value bound as a parameter.
 HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value);
