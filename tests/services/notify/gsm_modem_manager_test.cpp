@@ -2,6 +2,7 @@
 // on a pseudo-terminal: direct sends, the queue worker, modems that fail or stop answering.
 #include <halvexa/gsm_modem_manager.h>
 #include <halvexa/maindb_gsmmodem.h>
+#include <halvexa/maindb_shortmessage.h>
 #include <halvexa/modem_serial_port.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,8 +87,17 @@ class GsmManager : public GsmStation {
 protected:
     void TearDown() override
     {
-        // No test may leave the instance behind for the next.
-        EXPECT_EQ(GSMModemManager::GetInstance(nullptr), nullptr);
+        // No test may leave the instance behind for the next, not even one that failed early.
+        if (GSMModemManager* left = GSMModemManager::GetInstance(nullptr)) {
+            ADD_FAILURE() << "the instance outlived its test";
+            while (left->Release() > 0) {
+            }
+        }
+        if (HasFailure()) {
+            std::lock_guard<std::mutex> hold(log.host.lock);
+            for (const auto& w : log.host.written)
+                std::cerr << "logged: " << w.text << "\n";
+        }
         GsmStation::TearDown();
     }
     void AddModem(const std::string& device, const char* pin = "")
@@ -99,7 +111,20 @@ protected:
         ASSERT_EQ(MainDB_AddGSMModem(db, &m), HX_OK);
     }
     std::string Queue() { return Main("SELECT PhoneNum, length(Message), Status FROM ShortMessageStore ORDER BY ID"); }
-    std::string Pending() { return Main("SELECT count(*) FROM ShortMessageStore WHERE Status = 0"); }
+    // Counted in this process: the tests poll it, and a command started while the worker holds
+    // the port would hold the port's lock too until it has started.
+    std::string Pending()
+    {
+        MainDBCursor* cursor = nullptr;
+        ShortMessageRecord m{};
+        int n = 0;
+        for (HxResult rc = MainDB_GetShortMessageList(db, 0, &cursor, &m); rc == HX_OK;
+             rc = MainDB_GetShortMessageNext(cursor, &m))
+            ++n;
+        if (cursor)
+            MainDB_CloseCursor(&cursor);
+        return std::to_string(n);
+    }
 
     hxtest::LogCapture log;
 };
@@ -234,7 +259,8 @@ TEST_F(GsmManager, WorkerSendsTheQueueAndGivesUpOnRowsThatFail)
     EXPECT_EQ(log.host.Count("GSMModemManager::CreateSendSMSThread Fail: Sending sms thread exist already."), 1u);
     // The first run comes with the first wake; a queued text wakes the idle worker.
     ASSERT_EQ(gsm->SendShortMessage(kPhone, "fourth", 0), HX_OK);
-    ASSERT_TRUE(WaitFor([&] { return Queue().empty(); })) << Queue();
+    ASSERT_TRUE(WaitFor([&] { return Pending() == "0"; })) << Queue();
+    EXPECT_EQ(Queue(), "");
     EXPECT_EQ(Sent(sim), std::vector<std::string>({"first", "second", "third", "fourth"}));
 
     // A device that cannot be opened: every pending row is given up.
@@ -263,9 +289,10 @@ TEST_F(GsmManager, ModemThatStopsAnsweringFailsTheRowsLeft)
     AddModem(sim.device());
     GSMModemManager* gsm = GSMModemManager::GetInstance(db);
     ASSERT_NE(gsm, nullptr);
-    ASSERT_EQ(gsm->CreateSendSMSThread(), HX_OK);
-    for (const char* text : {"one", "two", "three"})
+    for (const char* text : {"one", "two"})
         ASSERT_EQ(gsm->SendShortMessage(kPhone, text, 0), HX_OK);
+    ASSERT_EQ(gsm->CreateSendSMSThread(), HX_OK);
+    ASSERT_EQ(gsm->SendShortMessage(kPhone, "three", 0), HX_OK);  // wakes the worker for all three
     ASSERT_TRUE(WaitFor([&] { return Pending() == "0"; }, 30)) << Queue();
     EXPECT_EQ(Queue(), "+4917012345678|3|-1\n+4917012345678|5|-1");
     EXPECT_EQ(Sent(sim).front(), "one");
@@ -298,7 +325,8 @@ TEST_F(GsmManager, DirectSendTakesTheDeviceFromABusyWorker)
     EXPECT_EQ(CountOf(commands, "ATZ"), 2u);
 
     ASSERT_EQ(gsm->SendShortMessage(kPhone, "last", 0), HX_OK);
-    ASSERT_TRUE(WaitFor([&] { return Queue().empty(); }, 30)) << Queue();
+    ASSERT_TRUE(WaitFor([&] { return Pending() == "0"; }, 30)) << Queue();
+    EXPECT_EQ(Queue(), "");
     sent = Sent(sim);
     EXPECT_EQ(sent.size(), 15u);
     EXPECT_EQ(sent.back(), "last");
