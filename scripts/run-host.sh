@@ -1,8 +1,50 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, and runs the reference host on the embedded
-# default station.
+# The main job: installs what is missing, builds, and runs the reference host on its embedded
+# default station (laid out on first use, see the README), with local peers where a service needs
+# one. With arguments, runs just that host command:  bash scripts/run-host.sh modbus --help
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" normal
-exec "$top/build/bin/halvexa-host" --log-level 4 start "$@"
+host="$top/build/bin/halvexa-host"
+if [[ $# -gt 0 ]]; then
+  exec "$host" --log-level 4 "$@"
+fi
+
+scratch=$(mktemp -d /tmp/halvexa-tour.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+step() { printf '\n=== %s\n$ halvexa-host %s\n' "$1" "${*:2}"; "$host" --log-level 4 "${@:2}"; }
+
+step "the library loads and registers its log channels" start
+step "the machine as the library sees it" sysinfo
+step "the station's registry settings" registry
+
+# Mail: a local SMTP server takes the mail and keeps it as it arrived.
+printf '\n=== a notification mail through a local SMTP server\n'
+bash "$top/scripts/mail-demo.sh" "$scratch/mail" | grep -v '^the mail as'
+echo "as it arrived:"; sed -n '1,/^\r\?$/p' "$scratch/mail/1.eml" | grep -E '^(To|From|Subject|Content-Type):' | sed 's/^/  /'
+
+# Modbus: a small device of our own on a free port of 127.0.0.1.
+coproc MODBUS { exec "$top/build/bin/modbus_server"; }
+pids+=("$MODBUS_PID")
+read -r _ port <&"${MODBUS[0]}"
+step "poll a Modbus device and switch output 3" modbus --ip 127.0.0.1 --port "$port" --di 8 --do 8 --set 3=on
+
+# Location folders: two cameras swap their locations in every date folder.
+rec="$scratch/rec"
+for d in 2026-12-30 2026-12-31; do
+  for l in 7-Lobby 9-Gate; do mkdir -p "$rec/$d/$l" && : >"$rec/$d/$l/$d.db"; done
+done
+step "swap two location folders in every date folder" location rename "$rec" Loc7-Lobby=Loc9 Loc9-Gate=Loc7
+ls "$rec"/*
+
+# The default station's databases, and a recording folder on its share connected and released.
+station=${HALVEXA_STATION:-${XDG_STATE_HOME:-$HOME/.local/state}/halvexa/station}
+step "open the default station's databases" db station
+mkdir -p "$station/shares/nas1/rec/cam1"
+step "connect a recording folder on the station's network share" nas '\\nas1\rec\cam1'

@@ -57,6 +57,7 @@ int runDb(HostContext&, int argc, char** argv)
         std::fprintf(stderr, "halvexa-host db: NAME [main|alarm|log|seamless|snapshot]\n");
         return 2;
     }
+    Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc;
     if (argc == 2) {
@@ -86,7 +87,8 @@ int runDb(HostContext&, int argc, char** argv)
 HOST_COMMAND(db, "db", "open the station's databases and show their files",
              "  NAME              the main database NAME and its four per-station databases\n"
              "  NAME KIND         the one database NAME of KIND: main, alarm, log, seamless, snapshot\n"
-             "  The engine and the station come from Config.xml in the current folder, the folders\n"
+             "  The engine and the station come from Config.xml in the current folder (else the default\n"
+             "  station's, whose main database is \"station\"), the folders\n"
              "  from DB_PATH and DB_LOG_PATH; each database is shown with its file and checked to\n"
              "  take a transaction. Exits 1 when an open or a transaction fails.\n",
              runDb);

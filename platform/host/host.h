@@ -32,6 +32,12 @@ std::string Host_StationFolder();
 // folders) on first use and sets HALVEXA_ETC to its settings. False, with the reason printed, when
 // the folder cannot be written.
 bool Host_PrepareStation();
+// Lays out the station's Config.xml, its databases (main "station" and its four per-station ones)
+// with one share server, and its secure store under secure/, each only where it is missing.
+bool Host_LayOutStationData(const std::string& top);
+// The database object reads Config.xml from the working folder: when the current folder has none
+// and the default station is in use, changes into the station folder.
+void Host_EnterStation();
 
 // One subcommand. argv[0] is the subcommand's name.
 struct HostCommand {

@@ -1,7 +1,10 @@
 // The embedded default station: when no settings folder is named (HALVEXA_ETC unset), the host
 // lays out a station of its own on first use and points the library at it, so that every
 // subcommand runs on a fresh machine without setup. Files already there are left as they are.
+// Folders and settings are laid out here, Config.xml, databases and the secure store in
+// station_data.cpp.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +37,22 @@ static bool writeIfMissing(const std::string& path, const std::string& text)
     return std::fclose(f) == 0 && ok;
 }
 
+// The station's reboot program, which the scheduled reboot starts at its reboot time: this one
+// only notes the request beside the station and leaves the machine running.
+static bool layOutRebootApp(const std::string& top)
+{
+    const std::string program = top + "/Server/RebootApp.exe";
+    const std::string text =
+        "#!/bin/sh\n"
+        "# The station's reboot program, laid out by halvexa-host: it notes the request and never\n"
+        "# restarts the machine.\n"
+        "echo \"$(date -u +%Y-%m-%dT%H:%M:%SZ) reboot requested\" >> \"$(dirname \"$0\")/../reboot-requests.log\"\n";
+    struct stat st;
+    if (stat(program.c_str(), &st) == 0)
+        return true;
+    return writeIfMissing(program, text) && chmod(program.c_str(), 0700) == 0;
+}
+
 std::string Host_StationFolder()
 {
     const char* named = std::getenv("HALVEXA_STATION");
@@ -53,7 +72,7 @@ bool Host_PrepareStation()
         return true;  // the caller's own settings
     const std::string top = Host_StationFolder();
     const std::string etcDir = top + "/etc";
-    for (const char* sub : {"/etc", "/db", "/log", "/d", "/shares/nas1/rec"}) {
+    for (const char* sub : {"/etc", "/db", "/log", "/d", "/shares/nas1/rec", "/Server"}) {
         if (!makeFolder(top + sub)) {
             std::fprintf(stderr, "halvexa-host: cannot create the station folder %s%s\n", top.c_str(), sub);
             return false;
@@ -86,6 +105,21 @@ bool Host_PrepareStation()
             return false;
         }
     }
+    if (!layOutRebootApp(top)) {
+        std::fprintf(stderr, "halvexa-host: cannot write %s/Server/RebootApp.exe\n", top.c_str());
+        return false;
+    }
     setenv("HALVEXA_ETC", etcDir.c_str(), 1);
-    return true;
+    return Host_LayOutStationData(top);
+}
+
+void Host_EnterStation()
+{
+    const char* etc = std::getenv("HALVEXA_ETC");
+    const std::string top = Host_StationFolder();
+    struct stat st;
+    if (stat("Config.xml", &st) == 0 || !etc || top + "/etc" != etc || stat((top + "/Config.xml").c_str(), &st) != 0)
+        return;
+    if (chdir(top.c_str()) != 0)
+        std::perror("halvexa-host: chdir");
 }

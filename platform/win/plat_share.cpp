@@ -28,15 +28,50 @@ std::string lower(const char* s)
     return PlatConf_Lower(s ? s : "");
 }
 
-// "\\server\share..." -> server; empty when the text is not a share name.
-std::string serverOf(const std::string& remote)
+// The account of a user name: "\\user", with an empty domain before the backslash, is the user
+// itself, so that it is no other user than "user".
+std::string account(const char* user)
 {
-    if (remote.size() < 5 || remote[0] != '\\' || remote[1] != '\\')
+    std::string a = lower(user);
+    if (!a.empty() && a[0] == '\\')
+        a.erase(0, 1);
+    return a;
+}
+
+// "\\server\share..." or "\\server" -> server; empty when the text is not a share or server name.
+std::string serverOf(const std::string& remote, bool* bare)
+{
+    *bare = false;
+    if (remote.size() < 3 || remote[0] != '\\' || remote[1] != '\\' || remote[2] == '\\')
         return "";
     size_t end = remote.find('\\', 2);
-    if (end == std::string::npos || end == 2 || end + 1 >= remote.size())
+    if (end == std::string::npos) {
+        *bare = true;  // the server itself: a session with it, as "net use \\server" makes
+        return remote.substr(2);
+    }
+    if (end + 1 >= remote.size())
         return "";
     return remote.substr(2, end - 2);
+}
+
+bool reachable(const std::string& host)
+{
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+// A bare server is reachable when one of its shares in the share map is.
+bool serverReachable(const std::string& server)
+{
+    const std::string prefix = "\\\\" + server + "\\";
+    auto conf = PlatConf_Get("shares.conf");
+    const auto* entries = conf->Section("");
+    if (!entries)
+        return false;
+    for (const auto& e : *entries)
+        if (lower(e.key.c_str()).compare(0, prefix.size(), prefix) == 0 && reachable(e.value))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -46,25 +81,34 @@ extern "C" uint32_t Plat_ShareConnect(const char* localName, const char* remoteN
 {
     if (!remoteName)
         return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
-    Connection c{lower(localName), lower(remoteName), "", lower(user)};
+    Connection c{lower(localName), lower(remoteName), "", account(user)};
     while (c.remote.size() > 2 && c.remote.back() == '\\')
         c.remote.pop_back();
-    c.server = serverOf(c.remote);
+    bool bare = false;
+    c.server = serverOf(c.remote, &bare);
     if (c.server.empty())
         return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
-    uint32_t error = 0;
-    std::string host = Plat_HostPathString(remoteName, &error);
-    if (error)
-        return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(host.c_str(), X_OK) != 0)
-        return Plat_FailCode(PLAT_ERROR_BAD_NET_NAME);
+    if (bare) {
+        if (!serverReachable(c.server))
+            return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
+    } else {
+        uint32_t error = 0;
+        std::string host = Plat_HostPathString(remoteName, &error);
+        if (error)
+            return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
+        if (!reachable(host))
+            return Plat_FailCode(PLAT_ERROR_BAD_NET_NAME);
+    }
     std::lock_guard<std::mutex> guard(g_lock);
     for (const auto& other : g_connections) {
         if (!c.local.empty() && other.local == c.local)
             return Plat_FailCode(PLAT_ERROR_ALREADY_ASSIGNED);
         if (other.server == c.server && other.user != c.user)
             return Plat_FailCode(PLAT_ERROR_SESSION_CREDENTIAL_CONFLICT);
+        // Connecting a remote name again without a local name reuses its connection, so that
+        // one cancel ends it.
+        if (c.local.empty() && other.local.empty() && other.remote == c.remote)
+            return PLAT_ERROR_SUCCESS;
     }
     g_connections.push_back(c);
     return PLAT_ERROR_SUCCESS;

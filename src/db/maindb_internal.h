@@ -48,7 +48,7 @@ extern "C" {
 // List functions hand it out and end it with MainDB_CloseCursor. HX_E_NOMEM when out of memory.
 HxResult MainDBCursor_New(MainDB* db, SqlTable* table, MainDBCursor** out);
 
-// The library's own secure-storage operation (null where the library has none linked in).
+// The library's own secure-storage operation, SecrSav_DoOper.
 MainDBSecureOperation MainDB_DefaultSecureOperation(void);
 
 }

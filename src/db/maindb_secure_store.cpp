@@ -1,9 +1,7 @@
 // The secure-storage operation a database object carries unless its opener supplies another.
-#include "db/maindb_internal.h"
+#include <halvexa/securestore.h>
 
-// The secure store's dispatcher lives in the common library. Until it is linked in, the object
-// carries none, and record functions that need a stored secret report that they cannot read it.
-extern "C" HxResult SecrSav_DoOper(int32_t operation, ...) __attribute__((weak));
+#include "db/maindb_internal.h"
 
 extern "C" MainDBSecureOperation MainDB_DefaultSecureOperation(void)
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <halvexa/keyvalue_doc.h>
+#include <halvexa/securestore.h>
 
 #include "db/maindb_internal.h"
 #include "maindb_fixture.h"
@@ -31,7 +32,7 @@ TEST_F(StationTest, OpenAllOpensTheStationFiles)
     EXPECT_EQ(db->engineKind, MAINDB_ENGINE_SQLITE);
     EXPECT_STREQ(db->callerId, "tester");
     EXPECT_EQ(db->callerValue, 7u);
-    EXPECT_EQ(db->secureOperation, MainDB_DefaultSecureOperation());
+    EXPECT_EQ(db->secureOperation, &SecrSav_DoOper);  // none given: the library's own store
     const char* names[] = {"station", "station_Alarm", "station_Log", "station_Seamless", "station_Snapshot"};
     for (int g = 0; g < MAINDB_GROUP_COUNT; ++g) {
         const std::string folder = g == MAINDB_GROUP_MAIN ? dbFolder : logFolder;

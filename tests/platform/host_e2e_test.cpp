@@ -41,3 +41,24 @@ TEST(ReferenceHost, LaysOutTheDefaultStationOnFirstUse)
     out = hxtest::RunCommand(run, &status);
     EXPECT_NE(out.find("DB_PATH = /srv/elsewhere\n"), std::string::npos) << out;
 }
+
+// The default station carries what the database and share commands need: Config.xml, the
+// databases from the suite's schema, one share server and its log-on in the secure store.
+TEST(ReferenceHost, DefaultStationServesTheDatabaseAndShareCommands)
+{
+    hxtest::TempDir station, elsewhere;
+    std::string env = "cd " + elsewhere.path() + " && env -u HALVEXA_ETC HALVEXA_STATION=" + station.path() + " " +
+                      HALVEXA_HOST_EXE;
+    int status = -1;
+    std::string out = hxtest::RunCommand(env + " db station 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("log       station_Log"), std::string::npos) << out;
+
+    ASSERT_EQ(hxtest::RunCommand("mkdir -p " + station.file("shares/nas1/rec/cam1"), &status), "");
+    for (int round = 0; round < 2; ++round) {  // the second run finds everything in place
+        out = hxtest::RunCommand(env + " nas '\\\\nas1\\rec\\cam1' 2>&1", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("connect \\\\nas1\\rec\\cam1: 0x00000000"), std::string::npos) << out;
+    }
+    EXPECT_EQ(hxtest::RunCommand("stat -c %a " + station.file("secure/store"), &status), "600\n");
+}

@@ -138,13 +138,13 @@ HxResult WalkStation(MainDB* db, const tbl::Table& t, Store store)
 HxResult ReadNode(MainDB* db, void* context, const char* nodeName, char* user, size_t userWidth, uint8_t* secret,
                   size_t secretWidth, bool terminated)
 {
-    tbl::SecureNode node;
+    SecrSavNode node;
     HxResult rc = tbl::GetSecureNode(db, context, nodeName, &node);
     if (rc == HX_OK) {
         tbl::CopyText(user, userWidth, node.user);
         size_t length = terminated ? std::min<size_t>(node.secretLen, secretWidth - 1) : secretWidth;
         std::memcpy(secret, node.secret, std::min(length, sizeof node.secret));
-    } else if (rc == HX_CODE(HX_FACILITY_SECURESTORE, 0x000B)) {
+    } else if (rc == HX_E_SECRSAV_NONODE) {
         rc = HX_OK;
     }
     volatile uint8_t* wipe = reinterpret_cast<volatile uint8_t*>(&node);

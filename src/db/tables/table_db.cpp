@@ -37,13 +37,13 @@ SqlTable* CursorTable(MainDBCursor* cursor)
     return cursor->table;
 }
 
-HxResult GetSecureNode(MainDB* db, void* context, const char* nodeName, SecureNode* node)
+HxResult GetSecureNode(MainDB* db, void* context, const char* nodeName, SecrSavNode* node)
 {
     std::memset(node, 0, sizeof *node);
     node->size = sizeof *node;
     if (!db->secureOperation)
         return HX_E_MAINDB_SECURESTORE;
-    return static_cast<HxResult>(db->secureOperation(15, context, nodeName, node));
+    return static_cast<HxResult>(db->secureOperation(eSecrSavOper_GetNode, context, nodeName, node));
 }
 
 }  // namespace tbl

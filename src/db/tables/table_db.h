@@ -3,6 +3,7 @@
 #pragma once
 
 #include <halvexa/maindb_tables.h>
+#include <halvexa/securestore.h>
 #include <halvexa/sqltable.h>
 
 #include "db/tables/table_pattern.h"
@@ -17,19 +18,8 @@ MainDBCursor* NewCursor(MainDB* db, SqlTable* table);
 // The statement handle of a cursor, or null when it lacks its database object or handle.
 SqlTable* CursorTable(MainDBCursor* cursor);
 
-// The secure-store node record that operation 15 fills.
-struct SecureNode {
-    uint16_t size;
-    uint16_t reserved;
-    char name[65];
-    char user[65];
-    uint8_t secret[64];
-    uint32_t secretLen;
-};
-static_assert(sizeof(SecureNode) == 204, "a node record is 204 bytes");
-
 // Node nodeName through the database object's secure-store operation into *node (prepared here
 // with its size). The store's code unchanged.
-HxResult GetSecureNode(MainDB* db, void* context, const char* nodeName, SecureNode* node);
+HxResult GetSecureNode(MainDB* db, void* context, const char* nodeName, SecrSavNode* node);
 
 }  // namespace tbl

@@ -148,6 +148,15 @@ HxResult List(MainDB* db, const Table& t, const void* cond, Names names, const c
                       [row](SqlTable* table, SqlWhereList* where) { return SqlTable_Select(table, row, where); });
 }
 
+HxResult ListColumns(MainDB* db, const Table& t, Names select, const void* cond, Names names, const char* suffix,
+                     MainDBCursor** cursor, void* row)
+{
+    return OpenCursor(db, t, cond, names, suffix, cursor, false, [&](SqlTable* table, SqlWhereList* where) {
+        HxResult rc = EnableOnly(table, select);
+        return rc == HX_OK ? SqlTable_Select(table, row, where) : rc;
+    });
+}
+
 HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
                   const char* pattern, MainDBCursor** cursor, void* row)
 {
@@ -270,7 +279,7 @@ HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
     return h.Release();
 }
 
-HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count)
+HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count, bool distinct)
 {
     *count = 0;
     Handle h(db, Db::Main);
@@ -281,7 +290,29 @@ HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* wh
     rc = Bind(table, t);
     if (rc != HX_OK)
         return rc;
-    rc = SqlTable_Aggregate(table, keyColumn, SQL_AGG_COUNT, whereText, count, 0);
+    rc = SqlTable_Aggregate(table, keyColumn, SQL_AGG_COUNT, whereText, count, distinct ? 1 : 0);
+    if (HX_FAILED(rc))
+        return rc;
+    return h.Release();
+}
+
+HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool distinct, const void* cond,
+                       Names names, int64_t* count)
+{
+    *count = 0;
+    Handle h(db, Db::Main);
+    HxResult rc = h.Acquire();
+    if (rc != HX_OK)
+        return rc;
+    SqlTable* table = h.get();
+    rc = Bind(table, t);
+    if (rc != HX_OK)
+        return rc;
+    Where list;
+    rc = list.Create(table, cond, names);
+    if (rc != HX_OK)
+        return rc;
+    rc = CountWhere(table, keyColumn, distinct, list.get(), count);
     if (HX_FAILED(rc))
         return rc;
     return h.Release();

@@ -93,6 +93,9 @@ HxResult GetOne(MainDB* db, const Table& t, const void* cond, Names names, void*
 // otherwise the cursor is closed and *cursor set to null on HX_S_NO_ROW and on failure.
 HxResult List(MainDB* db, const Table& t, const void* cond, Names names, const char* suffix,
               MainDBCursor** cursor, void* row, bool keepEmpty = false);
+// As List without keepEmpty, with only the columns named in select in the SELECT (and filled).
+HxResult ListColumns(MainDB* db, const Table& t, Names select, const void* cond, Names names, const char* suffix,
+                     MainDBCursor** cursor, void* row);
 // As List without keepEmpty, with the further condition likeColumn LIKE pattern (bound).
 HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
                   const char* pattern, MainDBCursor** cursor, void* row);
@@ -120,13 +123,21 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
                          Db which = Db::Main);
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
-// COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station).
-HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count);
+// COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station);
+// with distinct, the count of distinct values.
+HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count,
+               bool distinct = false);
+// COUNT(keyColumn), or of its distinct values, WHERE the named conditions of cond (bound values).
+HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool distinct, const void* cond,
+                       Names names, int64_t* count);
 
 // The database object's station as the inside of an SQL string literal for a count's condition
 // text: every single quote doubled, so the text compares with it as a bound value would. out
 // holds at least 2 * MAINDB_GUID_LEN bytes.
 void StationLiteral(MainDB* db, char* out, size_t size);
+
+// SqlTable_Aggregate with COUNT and the conditions of a condition list, bound as parameters.
+HxResult CountWhere(SqlTable* table, const char* column, bool distinct, SqlWhereList* where, int64_t* value);
 
 // SqlTable_Select with the further condition column LIKE value, value bound as a parameter.
 HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value);

@@ -122,12 +122,12 @@ TEST_F(StationCfgTest, OperatorIdentifiersAreFoundOrAddedOnce)
 TEST_F(StationCfgTest, DDNSSettingsJoinTheirNode)
 {
     DDNSSettings s{};
-    EXPECT_EQ(MainDB_GetDDNSSettings(db, nullptr, &s), HX_S_NO_ROW);  // no setting 53
+    EXPECT_EQ(MainDB_GetDDNSSettings(db, store.handle, &s), HX_S_NO_ROW);  // no setting 53
     ASSERT_EQ(MainDB_AddStationConfigInt(db, 53, 1), HX_OK);
     ASSERT_EQ(MainDB_AddStationConfigStr(db, 2051, "provider"), HX_OK);
     ASSERT_EQ(MainDB_AddStationConfigStr(db, 2052, "cam.example.org"), HX_OK);
     // 2053 has no row: its field stays empty.
-    ASSERT_EQ(MainDB_GetDDNSSettings(db, nullptr, &s), HX_OK);  // no node: empty user and secret
+    ASSERT_EQ(MainDB_GetDDNSSettings(db, store.handle, &s), HX_OK);  // no node: empty user and secret
     EXPECT_EQ(s.Cfg53, 1u);
     EXPECT_STREQ(s.Cfg2051, "provider");
     EXPECT_STREQ(s.Cfg2052, "cam.example.org");
@@ -135,32 +135,32 @@ TEST_F(StationCfgTest, DDNSSettingsJoinTheirNode)
     EXPECT_STREQ(s.User, "");
     EXPECT_EQ(s.Secret[0], 0);
 
-    store.nodes["$$DDNS$$"] = {"dnsuser", std::string("s\0cret", 6)};
-    ASSERT_EQ(MainDB_GetDDNSSettings(db, nullptr, &s), HX_OK);
+    store.AddNode("$$DDNS$$", "dnsuser", std::string("s\0cret", 6));
+    ASSERT_EQ(MainDB_GetDDNSSettings(db, store.handle, &s), HX_OK);
     EXPECT_STREQ(s.User, "dnsuser");
     EXPECT_EQ(std::memcmp(s.Secret, "s\0cret", 6), 0);  // the bytes as they are
-    store.failure = HX_CODE(0x802B, 0x0005);
-    EXPECT_EQ(MainDB_GetDDNSSettings(db, nullptr, &s), HX_CODE(0x802B, 0x0005));
+    // A store that cannot answer is a failure, not an empty node.
+    EXPECT_EQ(MainDB_GetDDNSSettings(db, nullptr, &s), HX_E_HANDLE);
 }
 
 TEST_F(StationCfgTest, ProxySettingsJoinTheirNode)
 {
     ProxySettings s{};
-    EXPECT_EQ(MainDB_GetProxySettings(db, nullptr, &s), HX_S_NO_ROW);  // no revision 3
+    EXPECT_EQ(MainDB_GetProxySettings(db, store.handle, &s), HX_S_NO_ROW);  // no revision 3
     ASSERT_EQ(MainDB_SetStationRevision(db, 3, 4), HX_OK);
     ASSERT_EQ(MainDB_AddStationConfigInt(db, 41, 1), HX_OK);
     ASSERT_EQ(MainDB_AddStationConfigInt(db, 42, 8080), HX_OK);
     ASSERT_EQ(MainDB_AddStationConfigStr(db, 2042, "proxy.lan"), HX_OK);
-    store.nodes["$$Proxy$$"] = {"puser", std::string(70, 'p')};  // longer than the field
-    ASSERT_EQ(MainDB_GetProxySettings(db, nullptr, &s), HX_OK);
+    store.AddNode("$$Proxy$$", "puser", std::string(64, 'p'));  // the longest secret: still terminated
+    ASSERT_EQ(MainDB_GetProxySettings(db, store.handle, &s), HX_OK);
     EXPECT_EQ(s.Revision, 4u);
     EXPECT_EQ(s.Cfg41, 1u);
     EXPECT_EQ(s.Cfg42, 8080u);
     EXPECT_STREQ(s.Cfg2042, "proxy.lan");
     EXPECT_STREQ(s.User, "puser");
     EXPECT_EQ(std::string(s.Secret), std::string(64, 'p'));
-    store.nodes.clear();
-    ASSERT_EQ(MainDB_GetProxySettings(db, nullptr, &s), HX_OK);
+    store.DeleteNode("$$Proxy$$");
+    ASSERT_EQ(MainDB_GetProxySettings(db, store.handle, &s), HX_OK);
     EXPECT_STREQ(s.User, "");
     EXPECT_STREQ(s.Secret, "");
 }

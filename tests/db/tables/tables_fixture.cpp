@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -25,33 +25,41 @@ std::string Sqlite(const std::string& path, const std::string& sql)
     return out;
 }
 
-static FakeStore* g_store = nullptr;
-
-HxResult FakeStore::Operation(int32_t operation, ...)
+Store::~Store()
 {
-    if (operation != 15 || !g_store)
-        return 0x802B0010u;
-    va_list args;
-    va_start(args, operation);
-    va_arg(args, void*);  // the caller's context
-    const char* name = va_arg(args, const char*);
-    auto* node = va_arg(args, uint8_t*);
-    va_end(args);
-    if (g_store->failure != HX_OK)
-        return static_cast<uint32_t>(g_store->failure);
-    auto it = g_store->nodes.find(name);
-    if (it == g_store->nodes.end())
-        return 0x802B000Bu;
-    uint16_t size = 0;
-    std::memcpy(&size, node, 2);
-    if (size != 204)
-        return 0x80000003u;
-    std::strncpy(reinterpret_cast<char*>(node + 4), name, 64);
-    std::strncpy(reinterpret_cast<char*>(node + 69), it->second.user.c_str(), 64);
-    std::memcpy(node + 134, it->second.secret.data(), std::min<size_t>(it->second.secret.size(), 64));
-    uint32_t length = static_cast<uint32_t>(it->second.secret.size());
-    std::memcpy(node + 200, &length, 4);
-    return 0;
+    if (handle)
+        SecrSav_DoOper(eSecrSavOper_Close, &handle);
+}
+
+void Store::Create(const std::string& folder)
+{
+    SecrSavOpenParam p{};
+    p.size = sizeof p;
+    p.version = 1;
+    std::snprintf(p.identityPath, sizeof p.identityPath, "%s/identity.key", folder.c_str());
+    std::snprintf(p.storePath, sizeof p.storePath, "%s/store.dat", folder.c_str());
+    p.mode = SECRSAV_MODE_CREATE;
+    p.initialAccount.size = sizeof p.initialAccount;
+    std::strcpy(p.initialAccount.name, "admin");
+    std::memcpy(p.initialAccount.secret, "admin-secret", 12);
+    p.initialAccount.secretLen = 12;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &handle, &p), 0);
+}
+
+void Store::AddNode(const char* name, const char* user, const std::string& secret)
+{
+    SecrSavNode n{};
+    n.size = sizeof n;
+    std::strncpy(n.name, name, sizeof n.name - 1);
+    std::strncpy(n.user, user, sizeof n.user - 1);
+    std::memcpy(n.secret, secret.data(), std::min(secret.size(), sizeof n.secret));
+    n.secretLen = static_cast<uint32_t>(std::min(secret.size(), sizeof n.secret));
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddNode, handle, &n), 0);
+}
+
+void Store::DeleteNode(const char* name)
+{
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_DeleteNode, handle, name), 0);
 }
 
 void StationTest::SetUp()
@@ -75,8 +83,9 @@ void StationTest::SetUp()
     for (const char* name : {"_Alarm", "_Seamless", "_Snapshot"})
         Sqlite(logFolder + "/station" + name + ".db", "PRAGMA user_version = 0");
     ASSERT_EQ(chdir(work.path().c_str()), 0);
-    g_store = &store;
-    ASSERT_EQ(MainDB_OpenAll(&db, "tester", 0, "station", "", "", &FakeStore::Operation), HX_OK);
+    store.Create(work.path());
+    // No operation given: the object reads the library's own secure store.
+    ASSERT_EQ(MainDB_OpenAll(&db, "tester", 0, "station", "", "", nullptr), HX_OK);
 }
 
 void StationTest::TearDown()
@@ -84,7 +93,6 @@ void StationTest::TearDown()
     if (db) {
         EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
     }
-    g_store = nullptr;
     ASSERT_EQ(chdir(oldCwd.c_str()), 0);
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <halvexa/maindb.h>
+#include <halvexa/securestore.h>
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "support/test_support.h"
@@ -20,15 +20,15 @@ extern const char kOtherStation[];
 // Runs sql through the sqlite3 command on path; its output with "|" between values.
 std::string Sqlite(const std::string& path, const std::string& sql);
 
-// A stand-in secure store: nodes by name, read through operation 15.
-struct FakeStore {
-    struct Node {
-        std::string user;
-        std::string secret;
-    };
-    std::map<std::string, Node> nodes;
-    HxResult failure = HX_OK;  // returned by every lookup when set
-    static HxResult Operation(int32_t operation, ...);  // the secure store's signature
+// A secure store of the station, created in the scratch folder, whose nodes the record
+// functions read through the database object.
+struct Store {
+    ~Store();
+    void Create(const std::string& folder);
+    // Adds node name with user and secret (secret bytes as given).
+    void AddNode(const char* name, const char* user, const std::string& secret);
+    void DeleteNode(const char* name);
+    SecrSavStore* handle = nullptr;
 };
 
 class StationTest : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
     hxtest::EtcDir etc;
     hxtest::TempDir work;
     std::string mainFile, logFile, oldCwd;
-    FakeStore store;
+    Store store;
     MainDB* db = nullptr;
 };
 
