@@ -81,7 +81,7 @@ void writeLog(void* context, const char* format, va_list args)
 
 void HostLog_Setup(HostContext& ctx)
 {
-    static HostLog log;
+    static HostLog& log = *new HostLog;  // kept until the process ends, like the table
     log.level = ctx.logLevel;
     ctx.log = &log;
     std::memset(&ctx.table, 0, sizeof ctx.table);

@@ -28,7 +28,9 @@ static void usage(FILE* out)
 
 int main(int argc, char** argv)
 {
-    HostContext ctx;
+    // The library may log until the process ends: the scheduled reboot's worker is ended by the
+    // library's static destructors, after main has returned. The table stays for that long.
+    static HostContext& ctx = *new HostContext;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

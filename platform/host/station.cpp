@@ -37,6 +37,22 @@ static bool writeIfMissing(const std::string& path, const std::string& text)
     return std::fclose(f) == 0 && ok;
 }
 
+// The station's reboot program, which the scheduled reboot starts at its reboot time: this one
+// only notes the request beside the station and leaves the machine running.
+static bool layOutRebootApp(const std::string& top)
+{
+    const std::string program = top + "/Server/RebootApp.exe";
+    const std::string text =
+        "#!/bin/sh\n"
+        "# The station's reboot program, laid out by halvexa-host: it notes the request and never\n"
+        "# restarts the machine.\n"
+        "echo \"$(date -u +%Y-%m-%dT%H:%M:%SZ) reboot requested\" >> \"$(dirname \"$0\")/../reboot-requests.log\"\n";
+    struct stat st;
+    if (stat(program.c_str(), &st) == 0)
+        return true;
+    return writeIfMissing(program, text) && chmod(program.c_str(), 0700) == 0;
+}
+
 std::string Host_StationFolder()
 {
     const char* named = std::getenv("HALVEXA_STATION");
@@ -56,7 +72,7 @@ bool Host_PrepareStation()
         return true;  // the caller's own settings
     const std::string top = Host_StationFolder();
     const std::string etcDir = top + "/etc";
-    for (const char* sub : {"/etc", "/db", "/log", "/d", "/shares/nas1/rec"}) {
+    for (const char* sub : {"/etc", "/db", "/log", "/d", "/shares/nas1/rec", "/Server"}) {
         if (!makeFolder(top + sub)) {
             std::fprintf(stderr, "halvexa-host: cannot create the station folder %s%s\n", top.c_str(), sub);
             return false;
@@ -88,6 +104,10 @@ bool Host_PrepareStation()
             std::fprintf(stderr, "halvexa-host: cannot write %s/%s\n", etcDir.c_str(), f.name);
             return false;
         }
+    }
+    if (!layOutRebootApp(top)) {
+        std::fprintf(stderr, "halvexa-host: cannot write %s/Server/RebootApp.exe\n", top.c_str());
+        return false;
     }
     setenv("HALVEXA_ETC", etcDir.c_str(), 1);
     return Host_LayOutStationData(top);

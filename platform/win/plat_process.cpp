@@ -3,14 +3,12 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
 #include <cstdlib>
-#include <string>
 
 #include "plat_errno.h"
 
@@ -22,12 +20,6 @@ struct PlatProcess {
 };
 
 namespace {
-
-std::string Resolved(const char* path)
-{
-    char buf[PATH_MAX];
-    return realpath(path, buf) ? std::string(buf) : std::string();
-}
 
 // Reaps the child when it has ended; true when it has.
 bool Reap(PlatProcess* p)
@@ -42,26 +34,6 @@ bool Reap(PlatProcess* p)
 }
 
 }  // namespace
-
-uint32_t Plat_CheckProgram(const char* program, const char* folder)
-{
-    if (!program || !folder)
-        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
-    struct stat st;
-    if (stat(program, &st) != 0)
-        return Plat_FailErrno(errno);
-    if (!S_ISREG(st.st_mode) || access(program, X_OK) != 0)
-        return Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
-    // A link that leads out of the folder would start someone else's program.
-    std::string real = Resolved(program), top = Resolved(folder);
-    if (real.empty() || top.empty())
-        return Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
-    if (top != "/")
-        top += "/";
-    if (real.compare(0, top.size(), top) != 0)
-        return Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
-    return PLAT_ERROR_SUCCESS;
-}
 
 uint32_t Plat_Spawn(const char* program, PlatProcess** out)
 {

@@ -15,14 +15,9 @@ extern "C" {
 
 typedef struct PlatProcess PlatProcess;
 
-/* 0 when program is a regular, executable file whose resolved path lies inside the resolved
-   folder; PLAT_ERROR_FILE_NOT_FOUND when it does not exist; PLAT_ERROR_ACCESS_DENIED when it is
-   anything else or lies outside; PLAT_ERROR_INVALID_PARAMETER for a null argument. Also kept as
-   the thread's last error. */
-uint32_t Plat_CheckProgram(const char* program, const char* folder);
-
 /* Starts program without arguments into *out. 0, or the status of the failure (also the last
-   error); *out is then left as it was. */
+   error): PLAT_ERROR_FILE_NOT_FOUND for a missing program, PLAT_ERROR_ACCESS_DENIED for one that
+   is no executable file; *out is then left as it was. */
 uint32_t Plat_Spawn(const char* program, PlatProcess** out);
 
 /* The child's process id. */

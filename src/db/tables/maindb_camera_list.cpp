@@ -134,6 +134,9 @@ HxResult MainDB_GetStationCameraList(MainDB* db, const char* station, MainDBCurs
 
 HxResult MainDB_GetStationCameraNext(MainDBCursor* cursor, CameraRecord* record)
 {
+    // This walk names a cursor without statement a bad argument, not a bad handle.
+    if (cursor && !tbl::CursorTable(cursor))
+        return HX_E_INVALIDARG;
     return NextRow(cursor, nullptr, record);
 }
 

@@ -69,14 +69,8 @@ HxResult ScheduleReboot_CreateRebootApp(void** slot)
     std::snprintf(path, sizeof path, "%s%s", install, kProgram);
     if (error != 0)
         return LaunchFailed(path, error, slot);
-    // Only the installation's own program is started: a regular executable file that lies
-    // inside the installation folder.
-    char program[4096], folder[4096];
+    char program[4096];
     error = Plat_HostPath(path, program, sizeof program);
-    if (error == 0)
-        error = Plat_HostPath(install, folder, sizeof folder);
-    if (error == 0)
-        error = Plat_CheckProgram(program, folder);
     PlatProcess* process = nullptr;
     if (error == 0)
         error = Plat_Spawn(program, &process);

@@ -413,6 +413,24 @@ TEST_F(CameraTest, AddWithIDDeleteAndAddressByMAC)
     EXPECT_EQ(Main("SELECT CamID FROM CameraMng"), "10");
 }
 
+TEST_F(CameraTest, WritesInATransactionLastOnlyWhenCommitted)
+{
+    for (bool commit : {false, true}) {
+        MainDB* tx = nullptr;
+        ASSERT_EQ(MainDB_BeginTransaction(db, &tx), HX_OK);
+        int32_t id = 0;
+        CameraRecord r = Camera("C_tx", "M1");
+        ASSERT_EQ(MainDB_AddCamera(tx, &r, &id), HX_OK);
+        CameraRecord c = Camera("C_tx2", "M1");
+        c.CamID = id;
+        c.ChangeMask = CAMERA_MASK_CAMNAME;
+        EXPECT_EQ(MainDB_UpdateCamera(tx, &c), HX_OK);  // sees the row added in the transaction
+        EXPECT_EQ(commit ? MainDB_CommitTransaction(tx) : MainDB_RollBackTransaction(tx), HX_OK);
+        EXPECT_EQ(MainDB_CloseTransaction(&tx), HX_OK);
+        EXPECT_EQ(Main("SELECT group_concat(CamName) FROM CameraMng"), commit ? "C_tx2" : "") << commit;
+    }
+}
+
 TEST_F(CameraTest, BadArgumentsRunNoStatement)
 {
     CameraRecord r{};
@@ -452,6 +470,10 @@ TEST_F(CameraTest, BadArgumentsRunNoStatement)
     for (size_t i = 0; i < sizeof results / sizeof results[0]; ++i)
         EXPECT_EQ(results[i], HX_E_INVALIDARG) << i;
     EXPECT_EQ(cursor, nullptr);
+    MainDBCursor empty{db, nullptr, nullptr};
+    EXPECT_EQ(MainDB_GetStationCameraNext(&empty, &r), HX_E_INVALIDARG);
+    EXPECT_EQ(MainDB_GetCameraNext(&empty, nullptr, &r), HX_E_HANDLE);
+    EXPECT_EQ(MainDB_GetCameraIDNext(&empty, &id), HX_E_HANDLE);
     EXPECT_EQ(Main("SELECT count(*) FROM CameraMng"), "0");
     EXPECT_EQ(Main("SELECT count(*) FROM UserHistory"), "0");
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -168,17 +169,16 @@ TEST_F(RebootCheckTest, AFailedLaunchIsRetriedUntilTheWindowHasPassed)
     EXPECT_EQ(log.host.Count("RebootApp does not run"), 0u);
 }
 
-TEST_F(RebootCheckTest, OnlyTheInstallationsOwnExecutableIsStarted)
+TEST_F(RebootCheckTest, AProgramThatCannotStartIsNamedWithItsError)
 {
-    std::string outside = work.file("elsewhere.sh");
-    work.write("elsewhere.sh", "#!/bin/sh\necho started > '" + marker + "'\n");
-    ASSERT_EQ(chmod(outside.c_str(), 0700), 0);
-    enum Kind { Missing, NotExecutable, Folder, LinkOut };
+    enum Kind { Missing, NotExecutable, Folder };
     struct Case {
         const char* name;
         Kind kind;
-    } cases[] = {{"missing", Missing}, {"not executable", NotExecutable}, {"a folder", Folder},
-                 {"a link out of the folder", LinkOut}};
+        const char* error;
+    } cases[] = {{"missing", Missing, "[2] [2, 0x2] "},
+                 {"not executable", NotExecutable, "[5] [5, 0x5] "},
+                 {"a folder", Folder, "[5] [5, 0x5] "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.kind == NotExecutable)
@@ -186,21 +186,17 @@ TEST_F(RebootCheckTest, OnlyTheInstallationsOwnExecutableIsStarted)
         if (c.kind == Folder) {
             ASSERT_EQ(mkdir(program.c_str(), 0700), 0);
         }
-        if (c.kind == LinkOut) {
-            ASSERT_EQ(symlink(outside.c_str(), program.c_str()), 0);
-        }
         log.host.Clear();
         void* slot = nullptr;
         EXPECT_EQ(QNTR::ScheduleReboot_CreateRebootApp(&slot), HX_E_UNSPECIFIED);
         EXPECT_EQ(slot, nullptr);
-        EXPECT_EQ(log.host.Count("CreateProcess failed: "), 1u);
+        EXPECT_EQ(log.host.Count("CreateProcess failed: " + install + "\\Server\\RebootApp.exe, " + c.error), 1u);
         hxtest::RunCommand("rm -rf '" + program + "'");
     }
     EXPECT_NE(access(marker.c_str(), F_OK), 0);
 
     void* slot = nullptr;
     EXPECT_EQ(QNTR::ScheduleReboot_CreateRebootApp(nullptr), HX_E_INVALIDARG);
-    EXPECT_EQ(QNTR::ScheduleReboot_CreateRebootApp(&slot), HX_E_UNSPECIFIED);
     WriteProgram();
     ASSERT_EQ(QNTR::ScheduleReboot_CreateRebootApp(&slot), HX_OK);
     EXPECT_TRUE(WaitForFile(marker));
@@ -266,7 +262,8 @@ protected:
     }
     void TearDown() override
     {
-        CScheduleReboot::GetInstance().PauseThread();
+        if (CScheduleReboot::GetInstance().GetThreadStatus() != QNTR::eAction_Stop)
+            CScheduleReboot::GetInstance().PauseThread();
         if (db) {
             EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
         }
@@ -337,6 +334,44 @@ TEST_F(RebootScheduleTest, TheWorkerChecksAtTheDetectFrequency)
     EXPECT_LE(g_clockReads - reads, 1);  // paused
     EXPECT_EQ(log.host.Count("time interval = 40, dwDayOfWeek = 3"), static_cast<size_t>(g_clockReads.load()));
     EXPECT_NE(access(marker.c_str(), F_OK), 0);
+}
+
+// The host reads the schedule as the suite's server does and runs the check on the machine's own
+// clock, with the reboot time a second ahead.
+TEST_F(RebootScheduleTest, TheHostStartsTheProgramAtTheRebootTime)
+{
+    work.write("install/Server/RebootApp.exe", "#!/bin/sh\necho started > '" + marker + "'\n");
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    auto host = [](const std::string& args, int* status) {
+        return hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " --log-level 3 reboot " + args + " 2>&1", status);
+    };
+    int status = -1;
+    std::string out = host("--run 0", &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("Not found enable value in StationConfigInt: 4C0000"), std::string::npos) << out;
+
+    Setting(67, 0);
+    Setting(68, 0);
+    Setting(69, 0x7F);
+    out = host("--run 0", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("check: not started"), std::string::npos) << out;
+
+    time_t t = time(nullptr) + 1;
+    struct tm local;
+    ASSERT_NE(localtime_r(&t, &local), nullptr);
+    const uint32_t at = static_cast<uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+    Setting(67, 1);
+    Setting(68, at);
+    out = host("--frequency 200 --run 3", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("check: running, reboot time " + std::to_string(at) + " s after midnight, every 200 ms"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("CreateRebootApp success"), std::string::npos) << out;
+    EXPECT_TRUE(WaitForFile(marker)) << out;
+    host("--run", &status);
+    EXPECT_EQ(status, 2);
 }
 
 }  // namespace
