@@ -9,7 +9,8 @@ target_link_libraries(halvexa_objs PUBLIC ${GSMLIB_LIBRARY})
 
 # Sources of the library that include gsmlib's headers.
 set(HALVEXA_GSMLIB_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/services/notify/modem_serial_port.cpp)
+  ${CMAKE_SOURCE_DIR}/src/services/notify/modem_serial_port.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/notify/gsm_modem_device.cpp)
 foreach(src IN LISTS HALVEXA_GSMLIB_SOURCES)
   if(EXISTS ${src})
     set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -std=c++14 -Wno-deprecated)

@@ -10,11 +10,16 @@ is appended to the log file, a message sent with AT+CMGS as "PDU <hex>".
   --reset-answer TEXT what ATZ and the init command get instead of OK ("CABLE: GSM")
   --pin-status TEXT   what AT+CPIN? reports until a PIN is given (default READY)
   --cme-error N       answer AT+CPIN? with +CME ERROR: N instead
+  --send-error N      take each message, then answer +CMS ERROR: N (a network that refuses it)
+  --send-delay S      wait S seconds before answering a message (a slow network)
+  --mute-after-sends K
+                      after K messages answer nothing more, to anything (a modem that hangs)
 """
 import argparse
 import os
 import signal
 import sys
+import time
 import tty
 
 
@@ -29,8 +34,11 @@ class Modem:
         self.pdu_length = None
         self.buf = b""
         self.refs = 0
+        self.muted = False
 
     def send(self, text):
+        if self.muted:
+            return
         os.write(self.fd, text.encode("latin-1"))
 
     def answer(self, *lines, final="OK"):
@@ -64,8 +72,15 @@ class Modem:
                     self.answer(final="OK")
                     return True
                 self.log.write("PDU %s\n" % pdu)
+                if self.args.send_delay:
+                    time.sleep(self.args.send_delay)
+                if self.args.send_error is not None:
+                    self.answer(final="+CMS ERROR: %d" % self.args.send_error)
+                    return True
                 self.refs += 1
                 self.answer("+CMGS: %d" % self.refs)
+                if self.args.mute_after_sends is not None and self.refs >= self.args.mute_after_sends:
+                    self.muted = True
                 return True
         return False
 
@@ -130,6 +145,9 @@ def main():
     parser.add_argument("--reset-answer", default="OK")
     parser.add_argument("--pin-status", default="READY")
     parser.add_argument("--cme-error", type=int)
+    parser.add_argument("--send-error", type=int)
+    parser.add_argument("--send-delay", type=float, default=0)
+    parser.add_argument("--mute-after-sends", type=int)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     master, slave = os.openpty()

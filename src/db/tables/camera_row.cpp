@@ -5,7 +5,7 @@
 #include <halvexa/securestore.h>
 #include <halvexa/str.h>
 
-#include <strings.h>
+#include <string.h>  // explicit_bzero
 
 #include <cstddef>
 #include <cstring>

@@ -4,9 +4,7 @@
 
 #include <cstring>
 
-#include "core/log_channel.h"
-
-#define GSM_LOG(...) LogChannel_Log(&g_logHalvexa, HX_LOG_FAILURE, "GSMModemManager", __LINE__, __VA_ARGS__)
+#include "services/notify/gsm_log.h"
 
 namespace QNTR {
 
@@ -65,12 +63,12 @@ HxResult GSMShortMessageText::EncodeShortMessagePart(const char* part, std::stri
     HxWChar* wide = nullptr;
     size_t units = 0;
     if (Str_ToWide(part, std::strlen(part), STR_CP_UTF8, &wide, &units) != HX_OK) {
-        GSM_LOG("GSMModemManager::SubmitShortMessage Fail: Convert encoding error.");
+        GSM_LOG(HX_LOG_FAILURE, "GSMModemManager::SubmitShortMessage Fail: Convert encoding error.");
         return kGsmSendFailed;
     }
     if (units + 1 > kSmsWideUnits) {
         Str_Free(&wide);
-        GSM_LOG("GSMModemManager::SubmitShortMessage Fail: Exceed maximum length.");
+        GSM_LOG(HX_LOG_FAILURE, "GSMModemManager::SubmitShortMessage Fail: Exceed maximum length.");
         return kGsmTooLong;
     }
     std::string data;

@@ -1,0 +1,50 @@
+#include "gsm_station.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace gsmtest {
+
+std::string GsmStation::Main(const std::string& sql)
+{
+    std::string script = mainFile + ".sql";
+    // The library may be writing at the same moment: wait for its lock as it waits for ours.
+    std::ofstream(script) << ".timeout 5000\n" << sql << ";\n";
+    int status = -1;
+    std::string out = hxtest::RunCommand("sqlite3 -batch '" + mainFile + "' < '" + script + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+void GsmStation::SetUp()
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd = cwd;
+    const std::string dbFolder = work.file("db"), logFolder = work.file("log");
+    ASSERT_EQ(mkdir(dbFolder.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(logFolder.c_str(), 0700), 0);
+    etc.write("registry.conf", "[SOFTWARE\\QUENTAR, Inc.\\ORLA]\nDB_PATH = " + dbFolder + "\nDB_LOG_PATH = " +
+                                   logFolder + "\n");
+    work.write("Config.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n"
+                             "  <Property Key=\"StationGUID\">{8E7C0A42-5D1B-4F2A-9C3E-1A2B3C4D5E6F}</Property>\n"
+                             "  <Property Key=\"DBMSInterface\">SQLite</Property>\n</Configuration>\n");
+    mainFile = dbFolder + "/station.db";
+    Main(hxtest::ReadFile(std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/main.sql"));
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    ASSERT_EQ(MainDB_OpenByKind(&db, "tester", 0, "station", "", "", nullptr, MAINDB_KIND_MAIN), HX_OK);
+}
+
+void GsmStation::TearDown()
+{
+    if (db) {
+        EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
+    }
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+}
+
+}  // namespace gsmtest
