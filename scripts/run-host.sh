@@ -48,3 +48,7 @@ station=${HALVEXA_STATION:-${XDG_STATE_HOME:-$HOME/.local/state}/halvexa/station
 step "open the default station's databases" db station
 mkdir -p "$station/shares/nas1/rec/cam1"
 step "connect a recording folder on the station's network share" nas '\\nas1\rec\cam1'
+
+# The scheduled reboot: the default station keeps its schedule switched off; its reboot program
+# only notes a request in reboot-requests.log.
+step "read the station's reboot schedule" reboot || echo "(this station holds no reboot schedule)"
