@@ -333,5 +333,29 @@ TEST_F(GsmManager, DirectSendTakesTheDeviceFromABusyWorker)
     EXPECT_EQ(gsm->Release(), 0);
 }
 
+TEST_F(GsmManager, ReleaseDuringASendFreesTheInstanceWhenTheSendEnds)
+{
+    ModemSim sim({"--send-delay", "1"});
+    AddModem(sim.device());
+    GSMModemManager* gsm = GSMModemManager::GetInstance(db);
+    ASSERT_NE(gsm, nullptr);
+    HxResult sent = HX_E_FAIL;
+    std::thread sender([&] { sent = gsm->SendShortMessage(kPhone, "alarm", 1); });
+    ASSERT_TRUE(WaitFor([&] { return CountOf(sim.Commands(), "ATZ") == 1; }));
+    // The host lets go while its other thread still sends: that send is the last user.
+    EXPECT_EQ(gsm->Release(), 1);
+    sender.join();
+    EXPECT_EQ(sent, HX_OK);
+    EXPECT_EQ(Sent(sim), std::vector<std::string>({"alarm"}));
+    EXPECT_EQ(GSMModemManager::GetInstance(nullptr), nullptr);
+}
+
+TEST_F(GsmManager, UnreadableSettingsGiveNoInstance)
+{
+    Main("DROP TABLE GSMModem");
+    EXPECT_EQ(GSMModemManager::GetInstance(db), nullptr);
+    EXPECT_EQ(log.host.Count("Fail to retrieve GSM Modem information from database. ("), 1u);
+}
+
 }  // namespace
 }  // namespace gsmtest
