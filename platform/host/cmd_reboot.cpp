@@ -3,9 +3,6 @@
 #include <halvexa/maindb.h>
 #include <halvexa/schedule_reboot.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,19 +48,6 @@ bool parse(int argc, char** argv, Options& o)
     return true;
 }
 
-// The database object reads Config.xml from the working folder; the default station keeps its
-// own beside its other folders.
-void enterStation()
-{
-    struct stat st;
-    const std::string station = Host_StationFolder();
-    const char* etc = std::getenv("HALVEXA_ETC");
-    if (stat("Config.xml", &st) != 0 && etc && station + "/etc" == etc &&
-        stat((station + "/Config.xml").c_str(), &st) == 0)
-        if (chdir(station.c_str()) != 0)
-            std::perror("halvexa-host reboot: chdir");
-}
-
 int runReboot(HostContext&, int argc, char** argv)
 {
     Options o;
@@ -71,7 +55,7 @@ int runReboot(HostContext&, int argc, char** argv)
         std::fprintf(stderr, "halvexa-host reboot: [--db NAME] [--frequency MS] [--run SECONDS]\n");
         return 2;
     }
-    enterStation();
+    Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, o.db.c_str(), "", "", nullptr, MAINDB_KIND_MAIN);
     if (rc != HX_OK) {
@@ -88,8 +72,11 @@ int runReboot(HostContext&, int argc, char** argv)
     const bool started = reboot.GetThreadStatus() == QNTR::eAction_Run;
     if (started && o.frequencyMs > 0)
         reboot.SetDetectFrequency(static_cast<uint32_t>(o.frequencyMs));
-    std::printf("check: %s, reboot time %u s after midnight, every %u ms\n", started ? "running" : "not started",
-                reboot.GetRebootTime(), reboot.GetDetectFrequency());
+    if (started)
+        std::printf("check: running, reboot time %u s after midnight, every %u ms\n", reboot.GetRebootTime(),
+                    reboot.GetDetectFrequency());
+    else
+        std::printf("check: not started\n");
     std::fflush(stdout);
     if (started) {
         std::this_thread::sleep_for(std::chrono::seconds(o.runSeconds));

@@ -126,7 +126,10 @@ bool Host_LayOutStationData(const std::string& top)
     std::string mainScript = kMainSchema;
     if (fresh)
         mainScript += std::string("\nINSERT INTO NASServer (StationGUID, Host, Domain, Count, InValid) VALUES ('") +
-                      kStationGuid + "', 'nas1', '', 0, 0);\n";
+                      kStationGuid + "', 'nas1', '', 0, 0);\n"
+                      // The reboot schedule, off: 03:00 every day once enabled (value 67 = 1).
+                      "INSERT INTO StationCfgInt (CfgIntID, StationGUID, CfgIntValue) VALUES (67, '" + kStationGuid +
+                      "', 0), (68, '" + kStationGuid + "', 10800), (69, '" + kStationGuid + "', 127);\n";
     if (!makeDatabase(mainDb, mainScript) || !makeDatabase(top + "/log/station_Log.db", kLogSchema))
         return false;
     for (const char* kind : {"_Alarm", "_Seamless", "_Snapshot"})

@@ -263,12 +263,23 @@ protected:
     void TearDown() override
     {
         if (CScheduleReboot::GetInstance().GetThreadStatus() != QNTR::eAction_Stop)
-            CScheduleReboot::GetInstance().PauseThread();
+            Pause();
         if (db) {
             EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
         }
         ASSERT_EQ(chdir(oldCwd.c_str()), 0);
         RebootCheckTest::TearDown();
+    }
+    // Pauses the check and waits until the worker is back in its unbounded wait, so that it logs
+    // nothing more while the test's log capture goes away.
+    HxResult Pause()
+    {
+        const std::string idle = "CThreadObject::ThreadProc eAction = 2 dwWaitTime = -1";
+        const size_t before = log.host.Count(idle);
+        HxResult rc = CScheduleReboot::GetInstance().PauseThread();
+        for (int i = 0; i < 400 && log.host.Count(idle) == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return rc;
     }
     void Setting(uint32_t id, uint32_t value)
     {
@@ -311,7 +322,7 @@ TEST_F(RebootScheduleTest, InitReadsTheScheduleAndStartsOnlyAValidOne)
     EXPECT_EQ(reboot.GetRebootTime(), 86400u);
     EXPECT_EQ(log.host.Count("Set schedule reboot time from 0 to 86400"), 1u);
     EXPECT_EQ(log.host.Count("Set schedule reboot WeekMask from 0 to 41"), 1u);
-    EXPECT_EQ(reboot.PauseThread(), HX_OK);
+    EXPECT_EQ(Pause(), HX_OK);
     EXPECT_EQ(reboot.GetThreadStatus(), QNTR::eAction_Stop);
 }
 
@@ -326,7 +337,7 @@ TEST_F(RebootScheduleTest, TheWorkerChecksAtTheDetectFrequency)
     reboot.SetDetectFrequency(40);
     EXPECT_EQ(reboot.GetDetectFrequency(), 40u);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(reboot.PauseThread(), HX_OK);
+    EXPECT_EQ(Pause(), HX_OK);
     int reads = g_clockReads;
     EXPECT_GE(reads, 5);
     EXPECT_LE(reads, 13);
