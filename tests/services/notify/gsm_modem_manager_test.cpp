@@ -19,6 +19,7 @@
 #include "gsm_pdu.h"
 #include "gsm_station.h"
 #include "modem_sim.h"
+#include "plat_serial.h"
 
 using QNTR::GSMModemManager;
 
@@ -331,6 +332,59 @@ TEST_F(GsmManager, DirectSendTakesTheDeviceFromABusyWorker)
     EXPECT_EQ(sent.size(), 15u);
     EXPECT_EQ(sent.back(), "last");
     EXPECT_EQ(gsm->Release(), 0);
+}
+
+TEST_F(GsmManager, ReleaseDuringASendFreesTheInstanceWhenTheSendEnds)
+{
+    ModemSim sim({"--send-delay", "1"});
+    AddModem(sim.device());
+    GSMModemManager* gsm = GSMModemManager::GetInstance(db);
+    ASSERT_NE(gsm, nullptr);
+    HxResult sent = HX_E_FAIL;
+    std::thread sender([&] { sent = gsm->SendShortMessage(kPhone, "alarm", 1); });
+    ASSERT_TRUE(WaitFor([&] { return CountOf(sim.Commands(), "ATZ") == 1; }));
+    // The host lets go while its other thread still sends: that send is the last user.
+    EXPECT_EQ(gsm->Release(), 1);
+    sender.join();
+    EXPECT_EQ(sent, HX_OK);
+    EXPECT_EQ(Sent(sim), std::vector<std::string>({"alarm"}));
+    EXPECT_EQ(GSMModemManager::GetInstance(nullptr), nullptr);
+}
+
+TEST_F(GsmManager, UnreadableSettingsGiveNoInstance)
+{
+    Main("DROP TABLE GSMModem");
+    EXPECT_EQ(GSMModemManager::GetInstance(db), nullptr);
+    EXPECT_EQ(log.host.Count("Fail to retrieve GSM Modem information from database. ("), 1u);
+}
+
+TEST_F(GsmManager, ReleaseEndsAWorkerStuckOnAHungModem)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The worker is ended inside gsmlib's wait for the modem; the sanitizers' runtimes cannot
+    // follow a thread that unwinds from there.
+    GTEST_SKIP() << "a thread ended mid-wait is beyond the sanitizer runtimes";
+#endif
+    ModemSim sim({"--mute-after-sends", "1"});
+    AddModem(sim.device());
+    GSMModemManager* gsm = GSMModemManager::GetInstance(db);
+    ASSERT_NE(gsm, nullptr);
+    for (const char* text : {"one", "two"})
+        ASSERT_EQ(gsm->SendShortMessage(kPhone, text, 0), HX_OK);
+    ASSERT_EQ(gsm->CreateSendSMSThread(), HX_OK);
+    ASSERT_EQ(gsm->SendShortMessage(kPhone, "three", 0), HX_OK);
+    ASSERT_TRUE(WaitFor([&] { return Sent(sim).size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // "two" waits for its answer
+
+    // The stop waits its 3000 ms, then ends the worker; the device is closed and the rows it
+    // did not get through stay pending for the next worker.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(gsm->Release(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(Queue(), "+4917012345678|3|0\n+4917012345678|5|0");
+    PlatSerial* line = nullptr;
+    EXPECT_EQ(Plat_SerialOpen(("\\\\.\\" + sim.device()).c_str(), &line), PLAT_ERROR_SUCCESS) << "the port is free";
+    Plat_SerialClose(line);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "modem_sim.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ ModemSim::ModemSim(const std::vector<std::string>& options) : m_log(m_dir.path()
         throw std::runtime_error("pipe failed");
     m_pid = fork();
     if (m_pid == 0) {
+        // A test that dies before its destructor runs takes the simulator with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
