@@ -52,3 +52,12 @@ step "connect a recording folder on the station's network share" nas '\\nas1\rec
 # The scheduled reboot: the default station keeps its schedule switched off; its reboot program
 # only notes a request in reboot-requests.log.
 step "read the station's reboot schedule" reboot || echo "(this station holds no reboot schedule)"
+
+# Short messages: the test modem on a pseudo-terminal stands in for the station's GSM modem.
+# It prints its terminal's path first (the Modbus device holds the one coprocess bash allows).
+/usr/bin/python3 "$top/tests/peers/gsm_modem.py" --log "$scratch/modem.log" >"$scratch/modem.tty" &
+pids+=("$!")
+for _ in $(seq 50); do [[ -s "$scratch/modem.tty" ]] && break; sleep 0.1; done
+read -r modem <"$scratch/modem.tty"
+step "send a short message through a GSM modem" sms station --port "$modem" --to +4917012345678 --text 'Door 1 forced'
+echo "the modem received:"; grep -E '^AT\+CMGS|^PDU' "$scratch/modem.log" | sed 's/^/  /'

@@ -87,6 +87,7 @@ int runSms(HostContext&, int argc, char** argv)
         std::fprintf(stderr, "halvexa-host sms: bad arguments; see 'halvexa-host sms --help'\n");
         return 2;
     }
+    Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc = MainDB_OpenAll(&db, "halvexa-host", 0, o.station, "", "", nullptr);
     if (rc != HX_OK) {
