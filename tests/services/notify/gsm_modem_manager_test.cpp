@@ -186,6 +186,9 @@ TEST_F(GsmManager, DirectSendsGoThroughTheModemAndCloseIt)
         {"network refuses", {"--send-error", "500"}, "two|parts" + Repeat(".", 70), QNTR::kGsmSendFailed,
          {"ucs2 " + Hex(std::string("\0t\0w\0o\0|\0p\0a\0r\0t\0s", 18)) + Repeat("002E", 61)},
          "GSMModemManager::SubmitShortMessage Fail: "},
+        // 70 characters outside the basic plane need 140 UTF-16 units: nothing is sent.
+        {"part too long for ucs2", {}, Repeat("\xF0\x9F\x98\x80", 70), QNTR::kGsmTooLong, {},
+         "GSMModemManager::SubmitShortMessage Fail: Exceed maximum length."},
         {"modem silent", {"--ignore-resets", "3"}, "x", QNTR::kGsmOpenFailed, {},
          "GSMModemManager::ConnectToDevice Fail: reset modem failed"},
     };
