@@ -48,6 +48,8 @@ station=${HALVEXA_STATION:-${XDG_STATE_HOME:-$HOME/.local/state}/halvexa/station
 step "open the default station's databases" db station
 mkdir -p "$station/shares/nas1/rec/cam1"
 step "connect a recording folder on the station's network share" nas '\\nas1\rec\cam1'
+step "write the recording document of the station's recording path" recdoc station write
+printf 'the document:\n'; sed 's/^/  /' "$station/shares/nas1/rec/Recording Doc.csv"
 
 # The scheduled reboot: the default station keeps its schedule switched off; its reboot program
 # only notes a request in reboot-requests.log.

@@ -3,7 +3,9 @@
 #include <halvexa/recording_doc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host.h"
 
@@ -15,13 +17,21 @@ static int runRecdoc(HostContext&, int argc, char** argv)
         std::fprintf(stderr, "halvexa-host recdoc: NAME write | NAME sync FOLDER\n");
         return 2;
     }
+    // The folder is the caller's, so it is taken before the host may enter the default station.
+    std::string folder;
+    if (sync) {
+        char* full = realpath(argv[3], nullptr);
+        folder = full ? full : argv[3];
+        std::free(full);
+    }
+    Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, argv[1], "", "", nullptr, MAINDB_KIND_MAIN);
     if (rc != HX_OK) {
         std::printf("MainDB_OpenByKind: 0x%08x\n", static_cast<uint32_t>(rc));
         return 1;
     }
-    rc = write ? WriteDownRecCamMapping(db) : SyncRecordingDocument(db, argv[3]);
+    rc = write ? WriteDownRecCamMapping(db) : SyncRecordingDocument(db, folder.c_str());
     MainDB_CloseTransaction(&db);
     std::printf("result: 0x%08x\n", static_cast<uint32_t>(rc));
     return HX_FAILED(rc) ? 1 : 0;
@@ -34,6 +44,7 @@ HOST_COMMAND(recdoc, "recdoc", "write the recording documents, or move location 
              "  NAME sync FOLDER\n"
              "      read FOLDER's document and move its location folders to the locations the\n"
              "      channels of its cameras now have\n"
-             "  The engine and the station come from Config.xml in the current folder. Prints the\n"
+             "  The engine and the station come from Config.xml in the current folder (else the default\n"
+             "  station's, whose main database is \"station\"). Prints the\n"
              "  result code; exits 1 when it is a failure.\n",
              runRecdoc);

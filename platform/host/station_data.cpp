@@ -129,7 +129,15 @@ bool Host_LayOutStationData(const std::string& top)
                       kStationGuid + "', 'nas1', '', 0, 0);\n"
                       // The reboot schedule, off: 03:00 every day once enabled (value 67 = 1).
                       "INSERT INTO StationCfgInt (CfgIntID, StationGUID, CfgIntValue) VALUES (67, '" + kStationGuid +
-                      "', 0), (68, '" + kStationGuid + "', 10800), (69, '" + kStationGuid + "', 127);\n";
+                      "', 0), (68, '" + kStationGuid + "', 10800), (69, '" + kStationGuid + "', 127);\n"
+                      // One recording path on the share, with one channel and its camera (names are stored as the
+                      // suite writes them, behind an N' that readers drop).
+                      "INSERT INTO RecordPath (StationGUID, RecDBID, Path, NetworkPath, Available) VALUES ('" +
+                      kStationGuid + "', 1, '\\\\nas1\\rec', 1, 1);\n"
+                      "INSERT INTO ChannelInfo (StationGUID, RecDBID, Alias, LocName, Available) VALUES ('" +
+                      kStationGuid + "', 1, 'C_1', 'Loc1', 1);\n"
+                      "INSERT INTO CameraMng (CamName, StationGUID, CamIP, MAC, Channel) VALUES ('N''Lobby', '" +
+                      kStationGuid + "', '192.0.2.10', '0A0B0C0D0E0F', 1);\n";
     if (!makeDatabase(mainDb, mainScript) || !makeDatabase(top + "/log/station_Log.db", kLogSchema))
         return false;
     for (const char* kind : {"_Alarm", "_Seamless", "_Snapshot"})

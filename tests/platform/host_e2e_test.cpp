@@ -42,9 +42,10 @@ TEST(ReferenceHost, LaysOutTheDefaultStationOnFirstUse)
     EXPECT_NE(out.find("DB_PATH = /srv/elsewhere\n"), std::string::npos) << out;
 }
 
-// The default station carries what the database and share commands need: Config.xml, the
-// databases from the suite's schema, one share server and its log-on in the secure store.
-TEST(ReferenceHost, DefaultStationServesTheDatabaseAndShareCommands)
+// The default station carries what the database, share and document commands need: Config.xml,
+// the databases from the suite's schema, one share server and its log-on in the secure store, a
+// recording path on that share with one channel and its camera.
+TEST(ReferenceHost, DefaultStationServesTheDatabaseShareAndDocumentCommands)
 {
     hxtest::TempDir station, elsewhere;
     std::string env = "cd " + elsewhere.path() + " && env -u HALVEXA_ETC HALVEXA_STATION=" + station.path() + " " +
@@ -61,4 +62,10 @@ TEST(ReferenceHost, DefaultStationServesTheDatabaseAndShareCommands)
         EXPECT_NE(out.find("connect \\\\nas1\\rec\\cam1: 0x00000000"), std::string::npos) << out;
     }
     EXPECT_EQ(hxtest::RunCommand("stat -c %a " + station.file("secure/store"), &status), "600\n");
+
+    out = hxtest::RunCommand(env + " recdoc station write 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(hxtest::ReadFile(station.file("shares/nas1/rec/Recording Doc.csv"))
+                  .find("\r\n1-Lobby,Lobby,192.0.2.10,0A0B0C0D0E0F,1\r\n"),
+              std::string::npos);
 }
