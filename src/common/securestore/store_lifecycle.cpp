@@ -360,10 +360,9 @@ HxResult CreateEmptyCopy(const char* identityPath, const char* storePath, const 
     if (rc != HX_OK)
         return rc;
     {
+        // The store information stays: it is sealed under the same master key.
         Guard guard(s);
         EmptyTables(s);
-        std::memset(&s->info, 0, sizeof s->info);
-        s->info.size = sizeof s->info;
         rc = addServer(s);
         if (rc == HX_OK)
             rc = useMutexOf(s, newStorePath);

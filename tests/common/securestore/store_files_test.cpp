@@ -195,6 +195,11 @@ TEST_F(StoreTest, RekeyImportAndEmptyCopyKeepSecretsReadable)
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_GetNodeCount, s, &nodes), 0);
     EXPECT_EQ(accounts, 1u);
     EXPECT_EQ(nodes, 0u);
+    SecrSavStoreInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetStoreInfo, s, &info), 0);  // kept, and still opens
+    EXPECT_EQ(info.number, 8080);
+    EXPECT_STREQ(reinterpret_cast<char*>(info.secret), "ddns-pass");
     uint8_t copyKey[32];
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetSealedMasterKey, s, copyKey, 32u), 0);
     SecrSavStore* original = nullptr;
