@@ -320,11 +320,14 @@ HxResult SqlTable_Aggregate(SqlTable* t, const char* column, uint32_t function, 
 
 HxResult SqlTable_Update(SqlTable* t, const void* record, SqlWhereList* list)
 {
-    HxResult rc = CheckWrite(t);
+    HxResult rc = Handle_Check(t, HX_MAGIC_SQLTABLE);
     if (rc != HX_OK)
         return rc;
     if (!record)
         return HX_E_INVALIDARG;
+    rc = CheckWrite(t);
+    if (rc != HX_OK)
+        return rc;
     if (!sqlb::Bound(t))
         return HX_E_SQL_NOTBOUND;
     DBMSStatement stmt = nullptr;

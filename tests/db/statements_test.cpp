@@ -217,6 +217,7 @@ TEST_F(Statements, OptionRefusesWrites)
     Row row{};
     EXPECT_EQ(SqlTable_Insert(ro, &row), HX_E_SQL_READONLY);
     EXPECT_EQ(SqlTable_Update(ro, &row, nullptr), HX_E_SQL_READONLY);
+    EXPECT_EQ(SqlTable_Update(ro, nullptr, nullptr), HX_E_INVALIDARG);  // the record is checked first
     EXPECT_EQ(SqlTable_Delete(ro, nullptr), HX_E_SQL_READONLY);
     EXPECT_EQ(SqlTable_Select(ro, &row, nullptr), HX_S_NO_ROW);
     SqlTable_Free(&ro);  // frees the open query too

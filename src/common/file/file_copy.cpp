@@ -1,6 +1,7 @@
 // Copying, moving and deleting files; file length.
 #include <halvexa/fileutil.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,6 +54,14 @@ HxResult FileUtil_CopyFile(const char* source, const char* destination)
     FILE* in = std::fopen(from.c_str(), "rb");
     if (!in)
         return HX_E_FAIL;
+    // Opening the destination empties it: a folder as the source (which this runtime opens where
+    // Windows' refuses) or a destination that is the source itself would lose its data.
+    struct stat src, dst;
+    if (fstat(fileno(in), &src) != 0 || S_ISDIR(src.st_mode) ||
+        (stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)) {
+        std::fclose(in);
+        return HX_E_FAIL;
+    }
     FILE* out = std::fopen(to.c_str(), "wb");
     if (!out) {
         std::fclose(in);

@@ -77,6 +77,21 @@ TEST_F(FileTest, CopyMoveDelete)
     EXPECT_EQ(FileUtil_CopyFile("C:\\none", "C:\\x"), HX_E_FAIL);
     EXPECT_FALSE(exists("x"));
     EXPECT_EQ(FileUtil_CopyFile("C:\\src.bin", "C:\\nodir\\x"), HX_E_FAIL);
+    // Copies that would empty their destination before reading a byte fail and leave it whole.
+    put("keep.txt", "kept");
+    put("adir/f", "f");
+    ASSERT_EQ(link((drive() + "/keep.txt").c_str(), (drive() + "/hard.txt").c_str()), 0);
+    struct {
+        const char *source, *destination, *kept;
+    } refused[] = {
+        {"C:\\keep.txt", "C:\\keep.txt", "keep.txt"},
+        {"C:\\hard.txt", "C:\\keep.txt", "keep.txt"},
+        {"C:\\adir", "C:\\keep.txt", "keep.txt"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(FileUtil_CopyFile(c.source, c.destination), HX_E_FAIL) << c.source << " -> " << c.destination;
+        EXPECT_EQ(hxtest::ReadFile(drive() + "/" + c.kept), "kept") << c.source << " -> " << c.destination;
+    }
 
     EXPECT_EQ(FileUtil_MoveFile("C:\\copy.bin", "C:\\src.bin"), HX_E_FILE);  // never over a file
     EXPECT_EQ(FileUtil_MoveFile("C:\\copy.bin", "C:\\moved.bin"), 0);
