@@ -1,7 +1,7 @@
-# GSM modem: gsmlib speaks the AT commands and encodes the PDUs. Its headers carry dynamic
-# exception specifications, which C++17 refuses, so the few translation units that include them
+# GSM modem: gsmlib speaks the AT commands and encodes the PDUs. Its headers declare functions
+# with throw(...) clauses, which C++17 refuses, so the few translation units that include them
 # are compiled as C++14; nothing else sees those headers. A class that overrides gsmlib's port
-# has to repeat those specifications, hence -Wno-deprecated there.
+# has to repeat those throw(...) clauses, hence -Wno-deprecated there.
 find_path(GSMLIB_INCLUDE_DIR gsmlib/gsm_port.h REQUIRED)
 find_library(GSMLIB_LIBRARY gsmme REQUIRED)
 target_include_directories(halvexa_objs SYSTEM PUBLIC ${GSMLIB_INCLUDE_DIR})
