@@ -11,10 +11,7 @@
 
 namespace {
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
 // The decimal number at the start of text as a camera identifier; 0 when there is none or it
 // does not fit.

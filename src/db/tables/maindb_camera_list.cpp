@@ -15,10 +15,7 @@ using camtbl::kTable;
 
 const char kByCamID[] = " Order by CamID";
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
 // The first row of a list into record, with the logon when context is set. The cursor keeps the
 // secure-store operation for the walk; when a logon cannot be read the cursor stays open.

@@ -74,10 +74,7 @@ const tbl::MaskColumn kMask[] = {
     {kAlways, "ModTime|ModUserID"},
 };
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
 HxResult NowText(char* text)
 {

@@ -73,18 +73,9 @@ const tbl::MaskColumn kMask[] = {
     {CHANNEL_MASK_KEYFRAMEONLY, "KeyFrameOnly"},
 };
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
-ChannelInfoRow StationRow(MainDB* db)
-{
-    ChannelInfoRow row;
-    std::memset(&row, 0, sizeof row);
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+constexpr auto StationRow = tbl::StationRow<ChannelInfoRow>;
 
 ChannelInfoRow FromRecord(MainDB* db, const ChannelInfoRecord& r)
 {

@@ -41,13 +41,7 @@ const tbl::Table kTable = {"GSMModem", kColumns, sizeof kColumns / sizeof kColum
 const tbl::Names kByID = {"ID", "StationGUID"};
 const tbl::Names kSettings = {"Port", "BaudRate", "FlowControl", "DataBits", "StopBits", "Parity", "PinCode"};
 
-GSMModemRow StationRow(MainDB* db)
-{
-    GSMModemRow row;
-    std::memset(&row, 0, sizeof row);
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+constexpr auto StationRow = tbl::StationRow<GSMModemRow>;
 
 GSMModemRow FromRecord(MainDB* db, const GSMModemRecord& r)
 {

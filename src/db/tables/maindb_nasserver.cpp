@@ -22,10 +22,7 @@ const ColumnDescriptor kColumns[] = {
 const uint32_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 const tbl::Table kTable = {"NASServer", kColumns, kColumnCount};
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
 NASServerRecord Condition(MainDB* db)
 {

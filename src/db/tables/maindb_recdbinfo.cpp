@@ -49,13 +49,7 @@ const tbl::MaskColumn kMask[] = {
     {RECDBINFO_MASK_RESERVETIME, "ReserveTime"},
 };
 
-RecordDBInfoRow StationRow(MainDB* db)
-{
-    RecordDBInfoRow row;
-    std::memset(&row, 0, sizeof row);
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+constexpr auto StationRow = tbl::StationRow<RecordDBInfoRow>;
 
 RecordDBInfoRow FromRecord(MainDB* db, const RecordDBInfoRecord& r)
 {

@@ -62,18 +62,9 @@ const tbl::Names kByIDs = {"RecDBID", "RecPathID", "StationGUID"};
 const tbl::MaskColumn kByPathMask[] = {{RECORDPATH_MASK_RECDBID, "RecDBID"}, RP_SHARED_MASK};
 const tbl::MaskColumn kByIDsMask[] = {{RECORDPATH_MASK_PATH, "Path"}, RP_SHARED_MASK};
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
-RecordPathRow StationRow(MainDB* db)
-{
-    RecordPathRow row;
-    std::memset(&row, 0, sizeof row);
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+constexpr auto StationRow = tbl::StationRow<RecordPathRow>;
 
 RecordPathRow FromRecord(MainDB* db, const RecordPathRecord& r)
 {

@@ -32,13 +32,7 @@ const tbl::Table kTable = {"ShortMessageStore", kColumns, sizeof kColumns / size
 
 const tbl::Names kByID = {"ID", "StationGUID"};
 
-ShortMessageRow StationRow(MainDB* db)
-{
-    ShortMessageRow row;
-    std::memset(&row, 0, sizeof row);
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+constexpr auto StationRow = tbl::StationRow<ShortMessageRow>;
 
 void ToRecord(const ShortMessageRow& row, ShortMessageRecord* r)
 {

@@ -61,14 +61,7 @@ const tbl::Table kStrTable = {"StationCfgStr", kStrColumns, 3};
 const tbl::Table kRevisionTable = {"StationRevision", kRevisionColumns, 3};
 const tbl::Table kHistoryTable = {"UserHistory", kHistoryColumns, 4};
 
-template <typename Row>
-Row StationRow(MainDB* db)
-{
-    Row row;
-    std::memset(&row, 0, sizeof row);
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+using tbl::StationRow;
 
 bool BadId(uint32_t id)
 {

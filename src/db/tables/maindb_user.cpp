@@ -44,10 +44,7 @@ const tbl::Table kTable = {"UserInfo", kColumns, sizeof kColumns / sizeof kColum
 
 const tbl::Names kByUser = {"UserID", "StationGUID"};
 
-bool BadText(const char* text)
-{
-    return !text || !*text;
-}
+using tbl::BadText;
 
 UserInfoRow Blank()
 {
@@ -56,12 +53,7 @@ UserInfoRow Blank()
     return row;
 }
 
-UserInfoRow StationRow(MainDB* db)
-{
-    UserInfoRow row = Blank();
-    tbl::CopyText(row.StationGUID, sizeof row.StationGUID, tbl::Station(db));
-    return row;
-}
+constexpr auto StationRow = tbl::StationRow<UserInfoRow>;
 
 // The 16-bit columns held in 32-bit fields arrive in the low half only.
 void Widen(UserInfoRow* row)

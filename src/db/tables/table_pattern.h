@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace tbl {
@@ -80,6 +81,22 @@ const char* Station(MainDB* db);
 
 // Bounded copy into a fixed text field: at most width - 1 characters, the rest zero-filled.
 void CopyText(char* dst, size_t width, const char* src);
+
+// A zeroed row of a table with a StationGUID field, that field holding the object's station.
+template <typename Row>
+Row StationRow(MainDB* db)
+{
+    Row row;
+    std::memset(&row, 0, sizeof row);
+    CopyText(row.StationGUID, sizeof row.StationGUID, Station(db));
+    return row;
+}
+
+// A key text that names nothing: null or empty.
+inline bool BadText(const char* text)
+{
+    return !text || !*text;
+}
 
 HxResult Bind(SqlTable* table, const Table& t);
 // Disables every column, then enables the named ones (the columns of an UPDATE or INSERT).
