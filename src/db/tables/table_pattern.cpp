@@ -99,6 +99,19 @@ static HxResult SelectFirst(SqlTable* table, const Table& t, const void* cond, N
     return rc;
 }
 
+// Takes a statement handle of the object and binds it to the table.
+static HxResult AcquireBound(Handle& h, const Table& t)
+{
+    HxResult rc = h.Acquire();
+    return rc == HX_OK ? Bind(h.get(), t) : rc;
+}
+
+// The end of a one-statement call: its failure, else the code of giving the handle back.
+static HxResult Finish(Handle& h, HxResult rc)
+{
+    return HX_FAILED(rc) ? rc : h.Release();
+}
+
 HxResult GetOne(MainDB* db, const Table& t, const void* cond, Names names, void* row, Db which)
 {
     Handle h(db, which);
@@ -178,11 +191,8 @@ HxResult Next(MainDBCursor* cursor, void* row)
 HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identity, int32_t* newId, Db which)
 {
     Handle h(db, which);
-    HxResult rc = h.Acquire();
-    if (rc != HX_OK)
-        return rc;
+    HxResult rc = AcquireBound(h, t);
     SqlTable* table = h.get();
-    rc = Bind(table, t);
     if (rc == HX_OK && identity)
         rc = SqlTable_EnableColumn(table, identity, 0, 0);
     if (rc != HX_OK)
@@ -199,11 +209,8 @@ HxResult Insert(MainDB* db, const Table& t, const void* row, const char* identit
 static HxResult UpdateWith(Handle& h, const Table& t, const void* row, Names set, const void* cond, Names where,
                            const char* whereText)
 {
-    HxResult rc = h.Acquire();
-    if (rc != HX_OK)
-        return rc;
+    HxResult rc = AcquireBound(h, t);
     SqlTable* table = h.get();
-    rc = Bind(table, t);
     if (rc == HX_OK)
         rc = EnableOnly(table, set);
     if (rc != HX_OK)
@@ -216,9 +223,7 @@ static HxResult UpdateWith(Handle& h, const Table& t, const void* row, Names set
     if (rc != HX_OK)
         return rc;
     rc = SqlTable_Update(table, row, list.get());
-    if (HX_FAILED(rc))
-        return rc;
-    return h.Release();
+    return Finish(h, rc);
 }
 
 HxResult Update(MainDB* db, const Table& t, const void* row, Names set, const void* cond, Names where, Db which)
@@ -237,11 +242,8 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
                       size_t count, const void* cond, Names where)
 {
     Handle h(db, Db::Main);
-    HxResult rc = h.Acquire();
-    if (rc != HX_OK)
-        return rc;
+    HxResult rc = AcquireBound(h, t);
     SqlTable* table = h.get();
-    rc = Bind(table, t);
     if (rc == HX_OK)
         rc = SqlTable_EnableAll(table, 0);
     for (size_t i = 0; i < count && rc == HX_OK; ++i)
@@ -254,19 +256,14 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
     if (rc != HX_OK)
         return rc;
     rc = SqlTable_Update(table, row, conditions.get());
-    if (HX_FAILED(rc))
-        return rc;
-    return h.Release();
+    return Finish(h, rc);
 }
 
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
 {
     Handle h(db, Db::Main);
-    HxResult rc = h.Acquire();
-    if (rc != HX_OK)
-        return rc;
+    HxResult rc = AcquireBound(h, t);
     SqlTable* table = h.get();
-    rc = Bind(table, t);
     if (rc != HX_OK)
         return rc;
     Where list;
@@ -274,26 +271,19 @@ HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
     if (rc != HX_OK)
         return rc;
     rc = SqlTable_Delete(table, list.get());
-    if (HX_FAILED(rc))
-        return rc;
-    return h.Release();
+    return Finish(h, rc);
 }
 
 HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count, bool distinct)
 {
     *count = 0;
     Handle h(db, Db::Main);
-    HxResult rc = h.Acquire();
-    if (rc != HX_OK)
-        return rc;
+    HxResult rc = AcquireBound(h, t);
     SqlTable* table = h.get();
-    rc = Bind(table, t);
     if (rc != HX_OK)
         return rc;
     rc = SqlTable_Aggregate(table, keyColumn, SQL_AGG_COUNT, whereText, count, distinct ? 1 : 0);
-    if (HX_FAILED(rc))
-        return rc;
-    return h.Release();
+    return Finish(h, rc);
 }
 
 HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool distinct, const void* cond,
@@ -301,11 +291,8 @@ HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool d
 {
     *count = 0;
     Handle h(db, Db::Main);
-    HxResult rc = h.Acquire();
-    if (rc != HX_OK)
-        return rc;
+    HxResult rc = AcquireBound(h, t);
     SqlTable* table = h.get();
-    rc = Bind(table, t);
     if (rc != HX_OK)
         return rc;
     Where list;
@@ -313,9 +300,7 @@ HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool d
     if (rc != HX_OK)
         return rc;
     rc = CountWhere(table, keyColumn, distinct, list.get(), count);
-    if (HX_FAILED(rc))
-        return rc;
-    return h.Release();
+    return Finish(h, rc);
 }
 
 void StationLiteral(MainDB* db, char* out, size_t size)
