@@ -18,9 +18,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "bench_ratio.h"
 
 namespace {
 
@@ -180,35 +181,7 @@ BENCHMARK(BM_Md5_OpenSsl);
 BENCHMARK(BM_Base64Encode_Own);
 BENCHMARK(BM_Base64Encode_OpenSsl);
 
-// Keeps each run's throughput beside the usual console output.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void PrintRatio(const RatioReporter& r, const char* label, const char* own, const char* peer, double goal)
-{
-    auto a = r.rates.find(own), b = r.rates.find(peer);
-    if (a == r.rates.end() || b == r.rates.end() || b->second <= 0) {
-        std::printf("%-40s n/a\n", label);
-        return;
-    }
-    double ratio = a->second / b->second;
-    if (goal <= 0) {
-        std::printf("%-40s %6.2f  (for reference)\n", label, ratio);
-        return;
-    }
-    std::printf("%-40s %6.2f  (goal %.2f: %s)\n", label, ratio, goal, ratio >= goal ? "met" : "missed");
-}
+using benchratio::PrintRatio;
 
 }  // namespace
 
@@ -218,7 +191,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TableOnlyEvp();   // load the second copy before any timing
-    RatioReporter reporter;
+    benchratio::RateReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio own / OpenSSL (throughput)\n");
     PrintRatio(reporter, "AES-128 ECB vs table-driven EVP", "BM_AesEcb_Own", "BM_AesEcb_OpenSslTable", 1.0);

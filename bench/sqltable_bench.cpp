@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
+
+#include "bench_ratio.h"
 
 namespace {
 
@@ -279,29 +280,7 @@ BENCHMARK(BM_Select_Binder);
 BENCHMARK(BM_Select_Sqlite);
 BENCHMARK(BM_Select_BinderFreshTable);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (!run.error_occurred && it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void PrintRatio(const RatioReporter& r, const char* label, const char* own, const char* peer)
-{
-    auto a = r.rates.find(own), b = r.rates.find(peer);
-    if (a == r.rates.end() || b == r.rates.end() || b->second <= 0) {
-        std::printf("%-34s n/a\n", label);
-        return;
-    }
-    std::printf("%-34s %6.2f\n", label, a->second / b->second);
-}
+using benchratio::PrintRatio;
 
 }  // namespace
 
@@ -310,7 +289,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    benchratio::RateReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio binder / hand-written SQLite (rows per second)\n");
     PrintRatio(reporter, "insert of one row", "BM_Insert_Binder", "BM_Insert_Sqlite");

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_ratio.h"
+
 namespace {
 
 constexpr int kKeys = 4096;
@@ -84,23 +86,12 @@ size_t LongestBucket()
     return longest;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchratio::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     LongestBucket();
     double own = reporter.times["BM_StrHashTable"], peer = reporter.times["BM_UnorderedMap"];

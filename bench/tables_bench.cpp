@@ -15,9 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
+
+#include "bench_ratio.h"
 
 namespace {
 
@@ -168,29 +169,7 @@ BENCHMARK(BM_ServerByHost_Sqlite);
 BENCHMARK(BM_ConfigInt_Record);
 BENCHMARK(BM_ConfigInt_Sqlite);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (!run.error_occurred && it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
-void PrintRatio(const RatioReporter& r, const char* label, const char* own, const char* peer)
-{
-    auto a = r.rates.find(own), b = r.rates.find(peer);
-    if (a == r.rates.end() || b == r.rates.end() || b->second <= 0) {
-        std::printf("%-34s n/a\n", label);
-        return;
-    }
-    std::printf("%-34s %6.2f\n", label, a->second / b->second);
-}
+using benchratio::PrintRatio;
 
 }  // namespace
 
@@ -200,7 +179,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TheStation();
-    RatioReporter reporter;
+    benchratio::RateReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio record function / hand-written SQLite (lookups per second)\n");
     PrintRatio(reporter, "share server by host", "BM_ServerByHost_Record", "BM_ServerByHost_Sqlite");

@@ -8,8 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
+
+#include "bench_ratio.h"
 
 namespace {
 
@@ -91,23 +92,12 @@ void BM_BareExpat(benchmark::State& state)
 }
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchratio::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double own = reporter.times["BM_KeyValueDocLoad"], peer = reporter.times["BM_BareExpat"];
     if (own > 0 && peer > 0)
