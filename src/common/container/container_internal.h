@@ -62,5 +62,8 @@ namespace hx::container {
 
 // Null handle -> HX_E_INVALIDARG, foreign handle -> Handle_Check's result, else 0 and *c set.
 HxResult Open(ContainerList* list, Container** c);
+// The opening of a call that hands out an item: a null handle or item slot -> HX_E_INVALIDARG,
+// else *item cleared and the handle opened as above.
+HxResult OpenForItem(ContainerList* list, void** item, Container** c);
 
 }  // namespace hx::container

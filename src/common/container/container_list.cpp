@@ -124,6 +124,14 @@ HxResult Open(ContainerList* list, Container** c)
     return HX_OK;
 }
 
+HxResult OpenForItem(ContainerList* list, void** item, Container** c)
+{
+    if (!list || !item)
+        return HX_E_INVALIDARG;
+    *item = nullptr;
+    return Open(list, c);
+}
+
 }  // namespace hx::container
 
 using namespace hx::container;
@@ -200,11 +208,8 @@ HxResult ContainerList_AddWithPriority(ContainerList* list, void* item, uint32_t
 
 HxResult ContainerList_Get(ContainerList* list, void** item)
 {
-    if (!list || !item)
-        return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     if (rc != HX_OK)
         return rc;
     Where where = ReadPosition(c->flags);

@@ -72,11 +72,8 @@ extern "C" {
 
 HxResult ContainerList_Find(ContainerList* list, const void* key, void** item)
 {
-    if (!list || !item)
-        return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     if (rc != HX_OK)
         return rc;
     if (!c->compare)
@@ -96,31 +93,24 @@ HxResult ContainerList_Find(ContainerList* list, const void* key, void** item)
 
 HxResult ContainerList_Head(ContainerList* list, void** item)
 {
-    if (!list || !item)
-        return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     return rc != HX_OK ? rc : Deliver(c->head, item);
 }
 
 HxResult ContainerList_Tail(ContainerList* list, void** item)
 {
-    if (!list || !item)
-        return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     return rc != HX_OK ? rc : Deliver(c->tail, item);
 }
 
 HxResult ContainerList_GetAt(ContainerList* list, int32_t index, void** item)
 {
-    if (!list || !item || index < 1)
+    if (index < 1)
         return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     if (rc != HX_OK)
         return rc;
     if ((c->flags & kSearchMode) || index > c->count)
@@ -134,11 +124,8 @@ HxResult ContainerList_GetAt(ContainerList* list, int32_t index, void** item)
 
 HxResult ContainerList_Next(ContainerList* list, void** item)
 {
-    if (!list || !item)
-        return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     if (rc != HX_OK)
         return rc;
     if (!c->current)
@@ -154,11 +141,8 @@ HxResult ContainerList_Next(ContainerList* list, void** item)
 
 HxResult ContainerList_Prev(ContainerList* list, void** item)
 {
-    if (!list || !item)
-        return HX_E_INVALIDARG;
-    *item = nullptr;
     Container* c = nullptr;
-    HxResult rc = Open(list, &c);
+    HxResult rc = OpenForItem(list, item, &c);
     if (rc != HX_OK)
         return rc;
     Node* n = c->current ? c->current->prev : nullptr;
