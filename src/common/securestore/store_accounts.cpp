@@ -20,6 +20,19 @@ HxResult findAccount(SecrSavStore* s, const char* name, Account** out)
     return HX_OK;
 }
 
+// The plain secret of the named account, opened under the store's master key.
+HxResult openAccountSecret(SecrSavStore* s, const char* name, SecretBuffer& plain)
+{
+    Account* a = nullptr;
+    HxResult rc = findAccount(s, name, &a);
+    KeyBuffer masterKey;
+    if (rc == HX_OK)
+        rc = UnsealMasterKey(s, masterKey);
+    if (rc == HX_OK)
+        rc = OpenSecret(masterKey, a->desc.secret, plain);
+    return rc;
+}
+
 void freeAccount(Account* a)
 {
     Wipe(a, sizeof *a);
@@ -205,14 +218,8 @@ HxResult CheckAccountSecret(SecrSavStore* s, const char* name, const uint8_t* se
     if (!secret || length == 0)
         return HX_E_INVALIDARG;
     Guard guard(s);
-    Account* a = nullptr;
-    HxResult rc = findAccount(s, name, &a);
-    KeyBuffer masterKey;
     SecretBuffer plain;
-    if (rc == HX_OK)
-        rc = UnsealMasterKey(s, masterKey);
-    if (rc == HX_OK)
-        rc = OpenSecret(masterKey, a->desc.secret, plain);
+    HxResult rc = openAccountSecret(s, name, plain);
     if (rc != HX_OK)
         return rc;
     size_t stored = strnlen(reinterpret_cast<const char*>(plain.bytes), kSecretSize);
@@ -238,14 +245,8 @@ HxResult GetAccountHash(SecrSavStore* s, const char* name, const char* realm, ui
     if (*capacity < 32)
         return HX_E_FAIL;
     Guard guard(s);
-    Account* a = nullptr;
-    HxResult rc = findAccount(s, name, &a);
-    KeyBuffer masterKey;
     SecretBuffer plain;
-    if (rc == HX_OK)
-        rc = UnsealMasterKey(s, masterKey);
-    if (rc == HX_OK)
-        rc = OpenSecret(masterKey, a->desc.secret, plain);
+    HxResult rc = openAccountSecret(s, name, plain);
     if (rc != HX_OK)
         return rc;
     char text[257];
@@ -335,14 +336,8 @@ HxResult Unseal(SecrSavStore* s, SecrSavUnsealParam* p)
     if (!p->accountName[0])
         return HX_E_SECRSAV_NONAME;
     Guard guard(s);
-    Account* a = nullptr;
-    HxResult rc = findAccount(s, p->accountName, &a);
-    KeyBuffer masterKey;
     SecretBuffer plain;
-    if (rc == HX_OK)
-        rc = UnsealMasterKey(s, masterKey);
-    if (rc == HX_OK)
-        rc = OpenSecret(masterKey, a->desc.secret, plain);
+    HxResult rc = openAccountSecret(s, p->accountName, plain);
     if (rc != HX_OK)
         return rc;
     size_t secretLen = strnlen(reinterpret_cast<const char*>(plain.bytes), kSecretSize);
