@@ -1,6 +1,5 @@
 #include "db_fixture.h"
 
-#include <fstream>
 
 namespace dbtest {
 
@@ -30,17 +29,6 @@ std::string CreateTableText(const char* name, const ColumnDescriptor* columns, u
     return text + ")";
 }
 
-std::string Sqlite(const std::string& path, const std::string& sql)
-{
-    std::string script = path + ".sql";
-    std::ofstream(script) << sql << ";\n";
-    int status = -1;
-    std::string out = hxtest::RunCommand("sqlite3 -batch '" + path + "' < '" + script + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 void DbTest::SetUp()
 {

@@ -45,8 +45,7 @@ constexpr uint32_t kRowColumnCount = 9;
 // "CREATE TABLE name (...)" from descriptors; the first column is the integer key.
 std::string CreateTableText(const char* name, const ColumnDescriptor* columns, uint32_t count);
 
-// Runs sql through the sqlite3 command on path and returns its output ("|" between values).
-std::string Sqlite(const std::string& path, const std::string& sql);
+using hxtest::Sqlite;
 
 class DbTest : public ::testing::Test {
 protected:

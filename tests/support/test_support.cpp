@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -157,6 +159,18 @@ std::string RunCommand(const std::string& command, int* status)
     int st = pclose(p);
     if (status)
         *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string Sqlite(const std::string& path, const std::string& sql)
+{
+    std::string script = path + ".sql";
+    std::ofstream(script) << sql << ";\n";
+    int status = -1;
+    std::string out = RunCommand("sqlite3 -batch '" + path + "' < '" + script + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 

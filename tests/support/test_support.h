@@ -77,6 +77,10 @@ int FreePort();
 // Runs a shell command and returns its standard output; *status gets the exit status.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
+// Runs sql through the sqlite3 command on the database file path (a failing run fails the test);
+// its output with "|" between values and no trailing line break.
+std::string Sqlite(const std::string& path, const std::string& sql);
+
 }  // namespace hxtest
 
 namespace hxtest {

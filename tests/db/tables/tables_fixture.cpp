@@ -6,24 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace tabletest {
 
 const char kStation[] = "{8E7C0A42-5D1B-4F2A-9C3E-1A2B3C4D5E6F}";
 const char kOtherStation[] = "{00000000-1111-2222-3333-444444444444}";
 
-std::string Sqlite(const std::string& path, const std::string& sql)
-{
-    std::string script = path + ".sql";
-    std::ofstream(script) << sql << ";\n";
-    int status = -1;
-    std::string out = hxtest::RunCommand("sqlite3 -batch '" + path + "' < '" + script + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 Store::~Store()
 {

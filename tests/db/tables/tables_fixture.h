@@ -17,8 +17,7 @@ namespace tabletest {
 extern const char kStation[];
 extern const char kOtherStation[];
 
-// Runs sql through the sqlite3 command on path; its output with "|" between values.
-std::string Sqlite(const std::string& path, const std::string& sql);
+using hxtest::Sqlite;
 
 // A secure store of the station, created in the scratch folder, whose nodes the record
 // functions read through the database object.

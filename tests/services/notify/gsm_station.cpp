@@ -3,21 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 
 namespace gsmtest {
 
 std::string GsmStation::Main(const std::string& sql)
 {
-    std::string script = mainFile + ".sql";
     // The library may be writing at the same moment: wait for its lock as it waits for ours.
-    std::ofstream(script) << ".timeout 5000\n" << sql << ";\n";
-    int status = -1;
-    std::string out = hxtest::RunCommand("sqlite3 -batch '" + mainFile + "' < '" + script + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return hxtest::Sqlite(mainFile, ".timeout 5000\n" + sql);
 }
 
 void GsmStation::SetUp()

@@ -43,18 +43,6 @@ void SetNow(uint16_t dayOfWeek, uint16_t hour, uint16_t minute, uint16_t second)
     g_now = OSDateTime{2026, 12, 31, dayOfWeek, hour, minute, second};
 }
 
-std::string Sqlite(const std::string& path, const std::string& sql)
-{
-    std::string script = path + ".sql";
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs((sql + ";\n").c_str(), f);
-    std::fclose(f);
-    int status = -1;
-    std::string out = hxtest::RunCommand("sqlite3 -batch '" + path + "' < '" + script + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    return out;
-}
-
 bool WaitForFile(const std::string& path, int ms = 5000)
 {
     for (int waited = 0; waited < ms; waited += 10) {
@@ -249,10 +237,10 @@ protected:
         oldCwd = cwd;
         std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/";
         mainFile = work.file("station.db");
-        Sqlite(mainFile, hxtest::ReadFile(schema + "main.sql"));
-        Sqlite(work.file("station_Log.db"), hxtest::ReadFile(schema + "log.sql"));
+        hxtest::Sqlite(mainFile, hxtest::ReadFile(schema + "main.sql"));
+        hxtest::Sqlite(work.file("station_Log.db"), hxtest::ReadFile(schema + "log.sql"));
         for (const char* name : {"_Alarm", "_Seamless", "_Snapshot"})
-            Sqlite(work.file(std::string("station") + name + ".db"), "PRAGMA user_version = 0");
+            hxtest::Sqlite(work.file(std::string("station") + name + ".db"), "PRAGMA user_version = 0");
         work.write("Config.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n") +
                                      "  <Property Key=\"StationGUID\">" + kStation + "</Property>\n" +
                                      "  <Property Key=\"DBMSInterface\">SQLite</Property>\n</Configuration>\n");
@@ -283,8 +271,8 @@ protected:
     }
     void Setting(uint32_t id, uint32_t value)
     {
-        Sqlite(mainFile, "INSERT OR REPLACE INTO StationCfgInt VALUES (" + std::to_string(id) + ", '" + kStation +
-                             "', " + std::to_string(value) + ")");
+        hxtest::Sqlite(mainFile, "INSERT OR REPLACE INTO StationCfgInt VALUES (" + std::to_string(id) + ", '" +
+                                     kStation + "', " + std::to_string(value) + ")");
     }
 
     std::string mainFile, oldCwd;
