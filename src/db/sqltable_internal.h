@@ -92,6 +92,9 @@ void CopyRow(SqlTable* t);
 HxResult FinalizeWith(SqlTable* t, DBMSStatement* stmt, HxResult rc);
 // Prepares and executes text on stmt.
 HxResult Run(SqlTable* t, DBMSStatement stmt, const std::string& text);
+// Runs the query text on the table's query statement into record and fetches the first row:
+// 0 with the row copied, HX_S_NO_ROW, or the failure; on success the query counts as open.
+HxResult StartQuery(SqlTable* t, void* record, const std::string& text);
 
 bool Bound(const SqlTable* t);
 uint32_t ReadLength(const SqlTable* t, const void* lengthWord);

@@ -158,21 +158,9 @@ HxResult SelectText(SqlTable* t, SqlWhereList* list, std::string& text)
 
 HxResult OpenQuery(SqlTable* t, void* record, SqlWhereList* list)
 {
-    DBMSInterfaceTable* e = t->engine;
     std::string text;
     HxResult rc = SelectText(t, list, text);
-    if (rc == HX_OK)
-        rc = sqlb::Run(t, t->query, text);
-    if (rc == HX_OK)
-        rc = sqlb::DefineResults(t, record);
-    if (rc == HX_OK)
-        rc = e->fetchFirst(t->query);
-    if (HX_FAILED(rc))
-        return rc;
-    if (rc == HX_OK)
-        sqlb::CopyRow(t);
-    t->queryState = 1;
-    return rc;
+    return rc == HX_OK ? sqlb::StartQuery(t, record, text) : rc;
 }
 
 const char* AggregateName(uint32_t function)

@@ -193,4 +193,19 @@ HxResult Run(SqlTable* t, DBMSStatement stmt, const std::string& text)
     return rc;
 }
 
+HxResult StartQuery(SqlTable* t, void* record, const std::string& text)
+{
+    HxResult rc = Run(t, t->query, text);
+    if (rc == HX_OK)
+        rc = DefineResults(t, record);
+    if (rc == HX_OK)
+        rc = t->engine->fetchFirst(t->query);
+    if (HX_FAILED(rc))
+        return rc;
+    if (rc == HX_OK)
+        CopyRow(t);
+    t->queryState = 1;
+    return rc;
+}
+
 }  // namespace sqlb

@@ -46,18 +46,7 @@ HxResult OpenLike(SqlTable* t, void* record, SqlWhereList* list, const char* col
         text += conditions + " AND ";
     text += std::string(column) + " LIKE " + sqlb::FormatParam(e->paramPattern, number);
     rc = e->bindParam(t->query, number, DBMSI_TYPE_TEXT, 1, value);
-    if (rc == HX_OK)
-        rc = sqlb::Run(t, t->query, text);
-    if (rc == HX_OK)
-        rc = sqlb::DefineResults(t, record);
-    if (rc == HX_OK)
-        rc = e->fetchFirst(t->query);
-    if (HX_FAILED(rc))
-        return rc;
-    if (rc == HX_OK)
-        sqlb::CopyRow(t);
-    t->queryState = 1;
-    return rc;
+    return rc == HX_OK ? sqlb::StartQuery(t, record, text) : rc;
 }
 
 }  // namespace
