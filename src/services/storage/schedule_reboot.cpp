@@ -3,22 +3,19 @@
 #include <halvexa/maindb_stationcfg.h>
 #include <halvexa/schedule_reboot.h>
 
-#include "core/log_channel.h"
+#include "services/storage/schedule_reboot_log.h"
 #include "services/storage/schedule_reboot_check.h"
 
 namespace QNTR {
 
 namespace {
 
-constexpr const char* kSourceFile = "ScheduleReboot";
 constexpr uint32_t kDefaultFrequencyMs = 5000;
 constexpr uint32_t kLatestRebootTime = 86400;
 
 constexpr uint32_t kCfgEnable = 67;
 constexpr uint32_t kCfgRebootTime = 68;
 constexpr uint32_t kCfgWeekMask = 69;
-
-#define SR_LOG(level, ...) LogChannel_Log(&g_logScheduleReboot, (level), kSourceFile, __LINE__, __VA_ARGS__)
 
 uint32_t CheckProc(void* param)
 {
@@ -30,7 +27,7 @@ HxResult ReadSetting(MainDB* db, uint32_t id, const char* missingFormat, uint32_
 {
     HxResult rc = MainDB_GetStationConfigInt(db, id, value);
     if (rc == HX_S_NO_ROW)
-        LogChannel_Log(&g_logScheduleReboot, HX_LOG_FAILURE, kSourceFile, __LINE__, missingFormat,
+        LogChannel_Log(&g_logScheduleReboot, HX_LOG_FAILURE, kScheduleRebootSource, __LINE__, missingFormat,
                        static_cast<unsigned>(rc));
     else if (rc != HX_OK)
         SR_LOG(HX_LOG_FAILURE, "MainDB_GetStationConfigInt fail: %X", static_cast<unsigned>(rc));

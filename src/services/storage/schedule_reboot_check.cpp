@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/log_channel.h"
+#include "services/storage/schedule_reboot_log.h"
 #include "plat.h"
 #include "plat_process.h"
 
@@ -17,7 +17,6 @@ namespace QNTR {
 
 namespace {
 
-constexpr const char* kSourceFile = "ScheduleReboot";
 constexpr const char* kProgram = "\\Server\\RebootApp.exe";
 constexpr uint32_t kInstallPathSize = 260;
 constexpr int64_t kSecondsPerDay = 86400;
@@ -25,8 +24,6 @@ constexpr int64_t kWindowSeconds = 10;
 constexpr uint32_t kAfterLaunchMs = 77000;
 constexpr uint32_t kRetryMs = 11;
 constexpr uint32_t kEndWaitMs = 3000;
-
-#define SR_LOG(level, ...) LogChannel_Log(&g_logScheduleReboot, (level), kSourceFile, __LINE__, __VA_ARGS__)
 
 int MachineClock(OSDateTime* now)
 {
