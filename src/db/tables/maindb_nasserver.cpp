@@ -42,6 +42,13 @@ HxResult ReadById(MainDB* db, int32_t id, NASServerRecord* row)
     return rc == HX_S_NO_ROW ? HX_E_NASSERVER_MISSING : rc;
 }
 
+// The row of server id when it is still valid, else HX_E_NASSERVER_INVALID (or the read's code).
+HxResult ReadValidById(MainDB* db, int32_t id, NASServerRecord* row)
+{
+    HxResult rc = ReadById(db, id, row);
+    return rc == HX_OK && row->InValid ? HX_E_NASSERVER_INVALID : rc;
+}
+
 HxResult WriteById(MainDB* db, int32_t id, const NASServerRecord& values, tbl::Names set)
 {
     NASServerRecord cond = Condition(db);
@@ -155,11 +162,9 @@ HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* r
     if (!db || id < 1 || !record)
         return HX_E_INVALIDARG;
     NASServerRecord found;
-    HxResult rc = ReadById(db, id, &found);
+    HxResult rc = ReadValidById(db, id, &found);
     if (rc != HX_OK)
         return rc;
-    if (found.InValid)
-        return HX_E_NASSERVER_INVALID;
     // Only the texts given take part.
     static const tbl::MaskColumn kFields[] = {{1, "Domain"}, {2, "Host"}};
     NASServerRecord row = Condition(db);
@@ -197,11 +202,9 @@ HxResult MainDB_InvalidateNASServer(MainDB* db, int32_t id)
     if (!db || id < 1)
         return HX_E_INVALIDARG;
     NASServerRecord found;
-    HxResult rc = ReadById(db, id, &found);
+    HxResult rc = ReadValidById(db, id, &found);
     if (rc != HX_OK)
         return rc;
-    if (found.InValid)
-        return HX_E_NASSERVER_INVALID;
     if (found.Count >= 1)
         return HX_E_NASSERVER_INUSE;
     NASServerRecord row = Condition(db);
