@@ -5,9 +5,6 @@
 #include <halvexa/securestore.h>
 #include <halvexa/str.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -46,12 +43,6 @@ int32_t printReconnect(void* context, const char* path)
     return 0;
 }
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 bool parse(int argc, char** argv, Options& o)
 {
     const std::string station = Host_StationFolder();
@@ -74,17 +65,6 @@ bool parse(int argc, char** argv, Options& o)
             o.paths.push_back(a);
     }
     return !o.paths.empty() && o.waitSeconds >= 0;
-}
-
-// The database object reads Config.xml from the working folder; the default station keeps its
-// own beside its other folders.
-void enterStation()
-{
-    const std::string station = Host_StationFolder();
-    const char* etc = std::getenv("HALVEXA_ETC");
-    if (!exists("Config.xml") && etc && station + "/etc" == etc && exists(station + "/Config.xml"))
-        if (chdir(station.c_str()) != 0)
-            std::perror("halvexa-host nas: chdir");
 }
 
 HxResult openStore(const Options& o, SecrSavStore** store)
@@ -175,7 +155,7 @@ int runNas(HostContext&, int argc, char** argv)
         std::fprintf(stderr, "halvexa-host nas: [--db NAME] [--identity FILE] [--store FILE] [--wait SECONDS] PATH...\n");
         return 2;
     }
-    enterStation();
+    Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, o.db.c_str(), "", "", nullptr, MAINDB_KIND_MAIN);
     if (rc != 0)

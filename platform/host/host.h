@@ -26,6 +26,9 @@ std::vector<std::pair<uint32_t, std::string>> HostLog_Channels(const HostContext
 bool Host_StartLibrary(HostContext& ctx);
 void Host_StopLibrary(HostContext& ctx);
 
+// True when something exists at path.
+bool Host_Exists(const std::string& path);
+
 // The station folder of the embedded default: $HALVEXA_STATION, else under the user's state folder.
 std::string Host_StationFolder();
 // When HALVEXA_ETC is unset, lays out the embedded default station (settings, database and share

@@ -25,10 +25,15 @@ static bool makeFolder(const std::string& path)
     return true;
 }
 
-static bool writeIfMissing(const std::string& path, const std::string& text)
+bool Host_Exists(const std::string& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0)
+    return stat(path.c_str(), &st) == 0;
+}
+
+static bool writeIfMissing(const std::string& path, const std::string& text)
+{
+    if (Host_Exists(path))
         return true;
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
@@ -47,8 +52,7 @@ static bool layOutRebootApp(const std::string& top)
         "# The station's reboot program, laid out by halvexa-host: it notes the request and never\n"
         "# restarts the machine.\n"
         "echo \"$(date -u +%Y-%m-%dT%H:%M:%SZ) reboot requested\" >> \"$(dirname \"$0\")/../reboot-requests.log\"\n";
-    struct stat st;
-    if (stat(program.c_str(), &st) == 0)
+    if (Host_Exists(program))
         return true;
     return writeIfMissing(program, text) && chmod(program.c_str(), 0700) == 0;
 }
@@ -117,8 +121,7 @@ void Host_EnterStation()
 {
     const char* etc = std::getenv("HALVEXA_ETC");
     const std::string top = Host_StationFolder();
-    struct stat st;
-    if (stat("Config.xml", &st) == 0 || !etc || top + "/etc" != etc || stat((top + "/Config.xml").c_str(), &st) != 0)
+    if (Host_Exists("Config.xml") || !etc || top + "/etc" != etc || !Host_Exists(top + "/Config.xml"))
         return;
     if (chdir(top.c_str()) != 0)
         std::perror("halvexa-host: chdir");

@@ -20,12 +20,6 @@ namespace {
 
 const char kStationGuid[] = "{5A3F1C20-7B44-4E19-A0D2-6C8E9B1F2A37}";
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 bool fail(const std::string& what, const std::string& why)
 {
     std::fprintf(stderr, "halvexa-host: cannot lay out %s: %s\n", what.c_str(), why.c_str());
@@ -35,7 +29,7 @@ bool fail(const std::string& what, const std::string& why)
 // Runs the script on a new database file; a file already there is left alone.
 bool makeDatabase(const std::string& path, const std::string& script)
 {
-    if (exists(path))
+    if (Host_Exists(path))
         return true;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -63,7 +57,7 @@ bool randomSecret(uint8_t* out, uint32_t length)
 bool makeStore(const std::string& folder)
 {
     const std::string identity = folder + "/identity", storeFile = folder + "/store";
-    if (exists(storeFile))
+    if (Host_Exists(storeFile))
         return true;
     SecrSavOpenParam p{};
     p.size = sizeof p;
@@ -107,7 +101,7 @@ bool makeStore(const std::string& folder)
 bool Host_LayOutStationData(const std::string& top)
 {
     const std::string config = top + "/Config.xml";
-    if (!exists(config)) {
+    if (!Host_Exists(config)) {
         FILE* f = std::fopen(config.c_str(), "w");
         if (!f)
             return fail(config, std::strerror(errno));
@@ -122,7 +116,7 @@ bool Host_LayOutStationData(const std::string& top)
             return fail(config, std::strerror(errno));
     }
     const std::string mainDb = top + "/db/station.db";
-    const bool fresh = !exists(mainDb);
+    const bool fresh = !Host_Exists(mainDb);
     std::string mainScript = kMainSchema;
     if (fresh)
         mainScript += std::string("\nINSERT INTO NASServer (StationGUID, Host, Domain, Count, InValid) VALUES ('") +
