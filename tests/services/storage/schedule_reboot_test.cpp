@@ -259,14 +259,21 @@ protected:
         RebootCheckTest::TearDown();
     }
     // Pauses the check and waits until the worker is back in its unbounded wait, so that it logs
-    // nothing more while the test's log capture goes away.
+    // nothing more while the test's log capture goes away. A pause that reaches the worker before
+    // its first wait is seen twice (once before that wait, once after it), so the worker counts as
+    // parked only when it has logged that line and then stayed quiet.
     HxResult Pause()
     {
         const std::string idle = "CThreadObject::ThreadProc eAction = 2 dwWaitTime = -1";
         const size_t before = log.host.Count(idle);
         HxResult rc = CScheduleReboot::GetInstance().PauseThread();
-        for (int i = 0; i < 400 && log.host.Count(idle) == before; ++i)
+        size_t lines = log.host.Count("");
+        for (int quiet = 0, i = 0; i < 400 && quiet < 10; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const size_t now = log.host.Count("");
+            quiet = now == lines && log.host.Count(idle) > before ? quiet + 1 : 0;
+            lines = now;
+        }
         return rc;
     }
     void Setting(uint32_t id, uint32_t value)
