@@ -271,9 +271,7 @@ HxResult GetAccountCount(SecrSavStore* s, uint32_t* count)
     if (!count)
         return HX_E_INVALIDARG;
     Guard guard(s);
-    int32_t n = StrHashTable_Count(s->accounts);
-    *count = n < 0 ? 0 : static_cast<uint32_t>(n);
-    return n < 0 ? HX_E_SECRSAV_ACCOUNTCOUNT : HX_OK;
+    return CountEntries(s->accounts, count, HX_E_SECRSAV_ACCOUNTCOUNT);
 }
 
 namespace {
@@ -301,13 +299,10 @@ HxResult ListAccounts(SecrSavStore* s, SecrSavAccountDesc* out, uint32_t count)
     Guard guard(s);
     KeyBuffer masterKey;
     HxResult rc = count ? UnsealMasterKey(s, masterKey) : HX_OK;
-    for (uint32_t i = 0; rc == HX_OK && i < count; ++i) {
-        void* value = nullptr;
-        if (StrHashTable_GetAt(s->accounts, static_cast<int32_t>(i), &value) != HX_OK || !value)
-            return HX_E_SECRSAV_NOACCOUNT;
-        rc = describe(*static_cast<Account*>(value), masterKey, &out[i]);
-    }
-    return rc;
+    if (rc != HX_OK)
+        return rc;
+    auto fill = [&](const Account& a, SecrSavAccountDesc* desc) { return describe(a, masterKey, desc); };
+    return ListEntries<Account>(s->accounts, out, count, HX_E_SECRSAV_NOACCOUNT, fill);
 }
 
 HxResult GetAccount(SecrSavStore* s, const char* name, SecrSavAccountDesc* out)

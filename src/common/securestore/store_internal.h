@@ -111,6 +111,22 @@ void EmptyTables(SecrSavStore* s);
 void DestroyTables(SecrSavStore* s);
 bool NameHasSlash(const char* name);
 size_t NameLength(const char* text, size_t field);
+// The number of entries of a table into count (0 when the table cannot tell, with failed).
+HxResult CountEntries(StrHashTable* table, uint32_t* count, HxResult failed);
+// The first count entries of a table, in its order, each made into out[i] by fill(entry, &out[i]);
+// the first code that is not 0 ends the walk, and an index the table does not hold gives missing.
+template <typename Entry, typename Out, typename Fill>
+HxResult ListEntries(StrHashTable* table, Out* out, uint32_t count, HxResult missing, Fill fill)
+{
+    HxResult rc = HX_OK;
+    for (uint32_t i = 0; rc == HX_OK && i < count; ++i) {
+        void* value = nullptr;
+        if (StrHashTable_GetAt(table, static_cast<int32_t>(i), &value) != HX_OK || !value)
+            return missing;
+        rc = fill(*static_cast<Entry*>(value), &out[i]);
+    }
+    return rc;
+}
 
 // Accounts (store_accounts.cpp): the record of an account built from a plain secret.
 HxResult BuildAccount(SecrSavStore* s, const char* name, const uint8_t* secret, uint32_t secretLen,

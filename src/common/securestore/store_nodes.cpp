@@ -158,9 +158,7 @@ HxResult GetNodeCount(SecrSavStore* s, uint32_t* count)
     if (!count)
         return HX_E_INVALIDARG;
     Guard guard(s);
-    int32_t n = StrHashTable_Count(s->nodes);
-    *count = n < 0 ? 0 : static_cast<uint32_t>(n);
-    return n < 0 ? HX_E_SECRSAV_NODECOUNT : HX_OK;
+    return CountEntries(s->nodes, count, HX_E_SECRSAV_NODECOUNT);
 }
 
 HxResult ListNodes(SecrSavStore* s, SecrSavNode* out, uint32_t count)
@@ -170,13 +168,10 @@ HxResult ListNodes(SecrSavStore* s, SecrSavNode* out, uint32_t count)
     Guard guard(s);
     KeyBuffer masterKey;
     HxResult rc = count ? UnsealMasterKey(s, masterKey) : HX_OK;
-    for (uint32_t i = 0; rc == HX_OK && i < count; ++i) {
-        void* value = nullptr;
-        if (StrHashTable_GetAt(s->nodes, static_cast<int32_t>(i), &value) != HX_OK || !value)
-            return HX_E_SECRSAV_NONODE;
-        rc = openNode(*static_cast<SecrSavNode*>(value), masterKey, &out[i]);
-    }
-    return rc;
+    if (rc != HX_OK)
+        return rc;
+    auto fill = [&](const SecrSavNode& stored, SecrSavNode* node) { return openNode(stored, masterKey, node); };
+    return ListEntries<SecrSavNode>(s->nodes, out, count, HX_E_SECRSAV_NONODE, fill);
 }
 
 HxResult SetStoreInfoLocked(SecrSavStore* s, const SecrSavStoreInfo* info, const KeyBuffer& masterKey)

@@ -92,13 +92,11 @@ HxResult ListRecords(SecrSavStore* s, StrHashTable* SecrSavStore::*table, SecrSa
     if (!out && count)
         return HX_E_INVALIDARG;
     Guard guard(s);
-    for (uint32_t i = 0; i < count; ++i) {
-        void* value = nullptr;
-        if (StrHashTable_GetAt(s->*table, static_cast<int32_t>(i), &value) != HX_OK || !value)
-            return HX_E_SECRSAV_NORECORD;
-        out[i] = *static_cast<SecrSavRecord*>(value);
-    }
-    return HX_OK;
+    return ListEntries<SecrSavRecord>(s->*table, out, count, HX_E_SECRSAV_NORECORD,
+                                      [](const SecrSavRecord& r, SecrSavRecord* copy) {
+                                          *copy = r;
+                                          return HX_OK;
+                                      });
 }
 
 HxResult GetRecordCount(SecrSavStore* s, StrHashTable* SecrSavStore::*table, uint32_t* count)
@@ -106,9 +104,7 @@ HxResult GetRecordCount(SecrSavStore* s, StrHashTable* SecrSavStore::*table, uin
     if (!count)
         return HX_E_INVALIDARG;
     Guard guard(s);
-    int32_t n = StrHashTable_Count(s->*table);
-    *count = n < 0 ? 0 : static_cast<uint32_t>(n);
-    return n < 0 ? HX_E_SECRSAV_RECORDCOUNT : HX_OK;
+    return CountEntries(s->*table, count, HX_E_SECRSAV_RECORDCOUNT);
 }
 
 HxResult GetRecord(SecrSavStore* s, StrHashTable* SecrSavStore::*table, const char* name, SecrSavRecord* out)

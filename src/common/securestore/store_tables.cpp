@@ -51,6 +51,13 @@ void DestroyTables(SecrSavStore* s)
             StrHashTable_Destroy(t);
 }
 
+HxResult CountEntries(StrHashTable* table, uint32_t* count, HxResult failed)
+{
+    int32_t n = StrHashTable_Count(table);
+    *count = n < 0 ? 0 : static_cast<uint32_t>(n);
+    return n < 0 ? failed : HX_OK;
+}
+
 bool NameHasSlash(const char* name)
 {
     return std::strchr(name, '/') != nullptr;
