@@ -3,6 +3,7 @@
 
 #include <halvexa/sqltable.h>
 
+#include <new>
 #include <string>
 
 struct SqlConnParams {
@@ -95,6 +96,29 @@ HxResult Run(SqlTable* t, DBMSStatement stmt, const std::string& text);
 // Runs the query text on the table's query statement into record and fetches the first row:
 // 0 with the row copied, HX_S_NO_ROW, or the failure; on success the query counts as open.
 HxResult StartQuery(SqlTable* t, void* record, const std::string& text);
+// Makes the table's query statement and has open build and start the query on it. A failure,
+// an allocation failure included, finalizes the statement again, so that no query stays open.
+template <typename Open>
+HxResult OpenTableQuery(SqlTable* t, Open open)
+{
+    if (t->query || t->queryState)
+        return HX_E_SQL_QUERYBUSY;
+    HxResult rc = t->engine->newStatement(t->connection, &t->query);
+    if (rc != HX_OK) {
+        t->query = nullptr;
+        return rc;
+    }
+    try {
+        rc = open();
+    } catch (const std::bad_alloc&) {
+        rc = HX_E_SQL_NOMEM;
+    }
+    if (HX_FAILED(rc)) {
+        FinalizeWith(t, &t->query, rc);
+        t->queryState = 0;
+    }
+    return rc;
+}
 
 bool Bound(const SqlTable* t);
 uint32_t ReadLength(const SqlTable* t, const void* lengthWord);

@@ -213,23 +213,7 @@ HxResult SqlTable_Select(SqlTable* t, void* record, SqlWhereList* list)
         if (SqlTable_FindColumn(t, t->keyColumn, &index) != HX_OK || !t->columns[index].enabled)
             return HX_E_SQL_KEYNOTSELECTED;
     }
-    if (t->query || t->queryState)
-        return HX_E_SQL_QUERYBUSY;
-    rc = t->engine->newStatement(t->connection, &t->query);
-    if (rc != HX_OK) {
-        t->query = nullptr;
-        return rc;
-    }
-    try {
-        rc = OpenQuery(t, record, list);
-    } catch (const std::bad_alloc&) {
-        rc = HX_E_SQL_NOMEM;
-    }
-    if (HX_FAILED(rc)) {
-        sqlb::FinalizeWith(t, &t->query, rc);
-        t->queryState = 0;
-    }
-    return rc;
+    return sqlb::OpenTableQuery(t, [&] { return OpenQuery(t, record, list); });
 }
 
 HxResult SqlTable_FetchRow(SqlTable* t, void* record)

@@ -4,7 +4,6 @@
 // open query is left in the table object exactly as SqlTable_Select leaves it, for
 // SqlTable_FetchRow and SqlTable_Finalize.
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -60,23 +59,7 @@ HxResult SelectLike(SqlTable* t, void* record, SqlWhereList* list, const char* c
         return HX_E_INVALIDARG;
     if (!sqlb::Bound(t))
         return HX_E_SQL_NOTBOUND;
-    if (t->query || t->queryState)
-        return HX_E_SQL_QUERYBUSY;
-    rc = t->engine->newStatement(t->connection, &t->query);
-    if (rc != HX_OK) {
-        t->query = nullptr;
-        return rc;
-    }
-    try {
-        rc = OpenLike(t, record, list, column, value);
-    } catch (const std::bad_alloc&) {
-        rc = HX_E_SQL_NOMEM;
-    }
-    if (HX_FAILED(rc)) {
-        sqlb::FinalizeWith(t, &t->query, rc);
-        t->queryState = 0;
-    }
-    return rc;
+    return sqlb::OpenTableQuery(t, [&] { return OpenLike(t, record, list, column, value); });
 }
 
 }  // namespace tbl
