@@ -86,6 +86,20 @@ void StampLogout(LoginRow* row, const Moment& m)
     row->LogoutDLSaving = m.daylight;
 }
 
+// The row of a logout now with code, for the updates that end logins.
+HxResult LogoutRow(uint32_t code, LoginRow* row)
+{
+    Moment m;
+    HxResult rc = Now(&m);
+    if (rc != HX_OK)
+        return rc;
+    std::memset(row, 0, sizeof *row);
+    StampLogout(row, m);
+    row->LogoutCode = static_cast<int32_t>(code);
+    row->StillIn = 0;
+    return HX_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -128,16 +142,11 @@ HxResult MainDB_UpdateLoginHistoryLogout(MainDB* db, const LoginHistoryRecord* r
 {
     if (!db || !record || record->LoginID < 1 || record->LoginID > INT32_MAX)
         return HX_E_INVALIDARG;
-    Moment m;
-    HxResult rc = Now(&m);
+    LoginRow row;
+    HxResult rc = LogoutRow(record->Code, &row);
     if (rc != HX_OK)
         return rc;
-    LoginRow row;
-    std::memset(&row, 0, sizeof row);
     row.LoginID = static_cast<int32_t>(record->LoginID);
-    StampLogout(&row, m);
-    row.LogoutCode = static_cast<int32_t>(record->Code);
-    row.StillIn = 0;
     return tbl::Update(db, kTable, &row,
                        {"LogoutTime", "LogoutLocalTime", "LogoutTimeZone", "LogoutDLSaving", "LogoutCode", "StillIn"},
                        &row, {"LoginID"}, tbl::Db::Log);
@@ -147,15 +156,10 @@ HxResult MainDB_LogoutAllByProcess(MainDB* db, uint32_t code, uint32_t process)
 {
     if (!db || process > kProcessMax)
         return HX_E_INVALIDARG;
-    Moment m;
-    HxResult rc = Now(&m);
+    LoginRow row;
+    HxResult rc = LogoutRow(code, &row);
     if (rc != HX_OK)
         return rc;
-    LoginRow row;
-    std::memset(&row, 0, sizeof row);
-    StampLogout(&row, m);
-    row.LogoutCode = static_cast<int32_t>(code);
-    row.StillIn = 0;
     char where[4097];
     Str_Format(where, sizeof where,
                "LoginID IN (SELECT LoginID FROM LoginHistory WHERE StillIn= 1) AND Process = %d",
