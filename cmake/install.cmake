@@ -38,3 +38,12 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/halvexa.pc.in ${CMAKE_BINARY_DIR}/pc/halvexa.pc.in @ONLY)
 install(CODE "configure_file(\"${CMAKE_BINARY_DIR}/pc/halvexa.pc.in\" \"${CMAKE_BINARY_DIR}/pc/halvexa.pc\" @ONLY)")
 install(FILES ${CMAKE_BINARY_DIR}/pc/halvexa.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The install test builds consumers against an installed copy of this build. The libraries of a
+# sanitized build need the sanitizer runtime in every consumer: it runs for the normal build.
+if(HALVEXA_TESTS AND NOT HALVEXA_SANITIZE)
+  include(${CMAKE_SOURCE_DIR}/tests/peers/modbus_peer.cmake)
+  add_test(NAME install_consumers
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/install-test.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:modbus_server>)
+  set_tests_properties(install_consumers PROPERTIES TIMEOUT 300)
+endif()
