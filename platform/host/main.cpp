@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <halvexa/version.h>
+
 #include "host.h"
 
 static std::vector<HostCommand>& commands()
@@ -28,6 +30,11 @@ static void usage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    // The version of the library the host has loaded.
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("halvexa-host %s\n", Halvexa_Version());
+        return 0;
+    }
     // The library may log until the process ends: the scheduled reboot's worker is ended by the
     // library's static destructors, after main has returned. The table stays for that long.
     static HostContext& ctx = *new HostContext;
