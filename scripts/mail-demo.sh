@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" normal >/dev/null
+bash "$top/scripts/build.sh" normal halvexa-host >/dev/null
 spool=${1:-$(mktemp -d /tmp/halvexa-mail.XXXXXX)}
 mkdir -p "$spool/outbox"
 

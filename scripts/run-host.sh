@@ -5,11 +5,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" normal
 host="$top/build/bin/halvexa-host"
 if [[ $# -gt 0 ]]; then
+  bash "$top/scripts/build.sh" normal halvexa-host
   exec "$host" --log-level 4 "$@"
 fi
+# Only what the tour runs: the host (with the libraries it loads) and the Modbus test device.
+bash "$top/scripts/build.sh" normal halvexa-host modbus_server
 
 scratch=$(mktemp -d /tmp/halvexa-tour.XXXXXX)
 pids=()
@@ -18,7 +20,23 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-step() { printf '\n=== %s\n$ halvexa-host %s\n' "$1" "${*:2}"; "$host" --log-level 4 "${@:2}"; }
+# The command as it would be typed: an argument that the shell would split or change is quoted.
+shown() {
+  local out="" a
+  for a in "$@"; do
+    if [[ $a =~ ^[A-Za-z0-9_./:=+@%,-]+$ ]]; then
+      out+=" $a"
+    else
+      out+=" '${a//\'/\'\\\'\'}'"
+    fi
+  done
+  printf '%s' "${out# }"
+}
+# step TITLE ARGS...: echoes and runs one host command; $level is its log level (default 4).
+step() {
+  printf '\n=== %s\n$ halvexa-host %s\n' "$1" "$(shown --log-level "${level:-4}" "${@:2}")"
+  "$host" --log-level "${level:-4}" "${@:2}"
+}
 
 step "the library loads and registers its log channels" start
 step "the machine as the library sees it" sysinfo
@@ -61,5 +79,7 @@ step "read the station's reboot schedule" reboot || echo "(this station holds no
 pids+=("$!")
 for _ in $(seq 50); do [[ -s "$scratch/modem.tty" ]] && break; sleep 0.1; done
 read -r modem <"$scratch/modem.tty"
-step "send a short message through a GSM modem" sms station --port "$modem" --to +4917012345678 --text 'Door 1 forced'
+# The default station stores no GSM modem (no GSMModem row, which the library notes at level 4):
+# --port names the test modem instead, and the step shows levels up to 3.
+level=3 step "send a short message through a GSM modem (the default station stores none: --port names the test modem)" sms station --port "$modem" --to +4917012345678 --text 'Door 1 forced'
 echo "the modem received:"; grep -E '^AT\+CMGS|^PDU' "$scratch/modem.log" | sed 's/^/  /'

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host.h"
+#include "host_args.h"
 
 namespace {
 
@@ -17,10 +19,14 @@ const KindName kKinds[] = {{"main", MAINDB_KIND_MAIN},         {"alarm", MAINDB_
                            {"log", MAINDB_KIND_LOG},           {"seamless", MAINDB_KIND_SEAMLESS},
                            {"snapshot", MAINDB_KIND_SNAPSHOT}};
 
-int fail(const char* call, HxResult rc)
+std::string g_name, g_kind;
+
+std::string checkKind(const std::string& kind)
 {
-    std::printf("%s: 0x%08x\n", call, static_cast<uint32_t>(rc));
-    return 1;
+    for (const auto& k : kKinds)
+        if (kind == k.name)
+            return "";
+    return "not one of main, alarm, log, seamless, snapshot";
 }
 
 // Shows the station and each opened file, and proves each takes a transaction.
@@ -38,7 +44,7 @@ int show(MainDB* db)
     for (int g = 0; g < MAINDB_GROUP_COUNT; ++g) {
         if (!db->groups[g].path)
             continue;
-        std::printf("%-9s %s  %s\n", kGroups[g], db->groups[g].name, db->groups[g].path);
+        std::printf("%-9s %s  %s\n", kGroups[g], db->groups[g].name, Host_ShownPath(db->groups[g].path).c_str());
         MainDB* tx = nullptr;
         HxResult rc = kBegin[g](db, &tx);
         if (rc == HX_OK) {
@@ -46,36 +52,30 @@ int show(MainDB* db)
             MainDB_CloseTransaction(&tx);
         }
         if (rc != HX_OK)
-            status = fail("  transaction", rc);
+            status = Host_Fail(std::string(kGroups[g]) + " transaction", rc);
     }
     return status;
 }
 
-int runDb(HostContext&, int argc, char** argv)
+void declareDb(HostArgs& args) { args.Operand("NAME", &g_name).Operand("KIND", &g_kind, false, checkKind); }
+
+int runDb(HostContext&)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "halvexa-host db: NAME [main|alarm|log|seamless|snapshot]\n");
-        return 2;
-    }
     Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc;
-    if (argc == 2) {
-        rc = MainDB_OpenAll(&db, "halvexa-host", 0, argv[1], "", "", nullptr);
+    if (g_kind.empty()) {
+        rc = MainDB_OpenAll(&db, "halvexa-host", 0, g_name.c_str(), "", "", nullptr);
         if (rc != HX_OK)
-            return fail("MainDB_OpenAll", rc);
+            return Host_Fail("MainDB_OpenAll", rc);
     } else {
-        const KindName* k = nullptr;
+        uint32_t kind = 0;
         for (const auto& candidate : kKinds)
-            if (!std::strcmp(candidate.name, argv[2]))
-                k = &candidate;
-        if (!k) {
-            std::fprintf(stderr, "halvexa-host db: unknown database %s\n", argv[2]);
-            return 2;
-        }
-        rc = MainDB_OpenByKind(&db, "halvexa-host", 0, argv[1], "", "", nullptr, k->kind);
+            if (g_kind == candidate.name)
+                kind = candidate.kind;
+        rc = MainDB_OpenByKind(&db, "halvexa-host", 0, g_name.c_str(), "", "", nullptr, kind);
         if (rc != HX_OK)
-            return fail("MainDB_OpenByKind", rc);
+            return Host_Fail("MainDB_OpenByKind", rc);
     }
     int status = show(db);
     MainDB_CloseTransaction(&db);
@@ -90,5 +90,6 @@ HOST_COMMAND(db, "db", "open the station's databases and show their files",
              "  The engine and the station come from Config.xml in the current folder (else the default\n"
              "  station's, whose main database is \"station\"), the folders\n"
              "  from DB_PATH and DB_LOG_PATH; each database is shown with its file and checked to\n"
-             "  take a transaction. Exits 1 when an open or a transaction fails.\n",
-             runDb);
+             "  take a transaction. A database that does not exist is not created: the open fails.\n"
+             "  Exits 1 when an open or a transaction fails.\n",
+             declareDb, runDb);

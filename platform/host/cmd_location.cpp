@@ -6,52 +6,73 @@
 #include <filesystem>
 
 #include "host.h"
+#include "host_args.h"
 
-static int report(HxResult rc, const std::list<std::string>& messages)
+namespace {
+
+std::string g_form;
+std::vector<std::string> g_rest;
+
+std::string checkForm(const std::string& form)
+{
+    return form == "rename" || form == "export" ? "" : "not rename or export";
+}
+
+std::string checkForms()
+{
+    if (g_form == "rename") {
+        if (g_rest.size() < 2)
+            return g_rest.empty() ? "TARGET is required" : "OLD=NEW is required";
+        for (size_t i = 1; i < g_rest.size(); ++i)
+            if (g_rest[i].find('=') == std::string::npos)
+                return g_rest[i] + ": not OLD=NEW";
+        return "";
+    }
+    static const char* const kNames[] = {"SOURCE", "FROM", "TO", "DESTINATION", "LOC"};
+    if (g_rest.size() < 5)
+        return std::string(kNames[g_rest.size()]) + " is required";
+    return "";
+}
+
+int report(HxResult rc, const std::list<std::string>& messages)
 {
     for (const auto& m : messages)
         std::printf("message: %s\n", m.c_str());
-    std::printf("result: 0x%08x\n", static_cast<uint32_t>(rc));
+    std::printf("result: %s\n", Host_Code(rc).c_str());
     return HX_FAILED(rc) ? 1 : 0;
 }
 
-static int runRename(int argc, char** argv)
+int runRename()
 {
     std::map<std::string, std::string> renameMap;
-    for (int i = 3; i < argc; ++i) {
-        const char* eq = std::strchr(argv[i], '=');
-        if (!eq) {
-            std::fprintf(stderr, "halvexa-host location rename: %s is not OLD=NEW\n", argv[i]);
-            return 2;
-        }
-        renameMap.emplace(std::string(argv[i], static_cast<size_t>(eq - argv[i])), std::string(eq + 1));
+    for (size_t i = 1; i < g_rest.size(); ++i) {
+        const size_t eq = g_rest[i].find('=');
+        renameMap.emplace(g_rest[i].substr(0, eq), g_rest[i].substr(eq + 1));
     }
     std::list<std::string> messages;
-    return report(RenameLocationFolder(argv[2], renameMap, messages), messages);
+    return report(RenameLocationFolder(g_rest[0], renameMap, messages), messages);
 }
 
-static int runExport(int argc, char** argv)
+int runExport()
 {
-    std::list<std::string> locations(argv + 6, argv + argc);
+    std::list<std::string> locations(g_rest.begin() + 4, g_rest.end());
     std::list<std::string> messages;
     try {
-        return report(ExportFiles(argv[2], locations, argv[3], argv[4], argv[5], messages), messages);
+        return report(ExportFiles(g_rest[0], locations, g_rest[1], g_rest[2], g_rest[3], messages), messages);
     } catch (const std::filesystem::filesystem_error& e) {
         // Nothing matched and the empty destination could not be removed.
-        std::fprintf(stderr, "halvexa-host location export: %s\n", e.what());
-        return 1;
+        return Host_FailText(std::string("export: ") + e.what());
     }
 }
 
-static int runLocation(HostContext&, int argc, char** argv)
+void declareLocation(HostArgs& args)
 {
-    if (argc >= 3 && !std::strcmp(argv[1], "rename"))
-        return runRename(argc, argv);
-    if (argc >= 6 && !std::strcmp(argv[1], "export"))
-        return runExport(argc, argv);
-    std::fprintf(stderr, "halvexa-host location: rename TARGET OLD=NEW... | export SOURCE FROM TO DESTINATION LOC...\n");
-    return 2;
+    args.Operand("rename|export", &g_form, true, checkForm).Operands("TARGET", &g_rest, 0).Check(checkForms);
 }
+
+int runLocation(HostContext&) { return g_form == "rename" ? runRename() : runExport(); }
+
+}  // namespace
 
 HOST_COMMAND(location, "location", "rename location folders, or export them by date",
              "  rename TARGET OLD=NEW...\n"
@@ -60,5 +81,6 @@ HOST_COMMAND(location, "location", "rename location folders, or export them by d
              "  export SOURCE FROM TO DESTINATION LOC...\n"
              "      copy the folders of locations LOC (Loc7 ...) of the date folders FROM..TO\n"
              "      (YYYY-MM-DD) of SOURCE into DESTINATION, which must be empty or missing\n"
-             "  Prints each message and the result code; exits 1 when the result is a failure.\n",
-             runLocation);
+             "  Prints each message and the result code with its text; exits 1 when the result is a\n"
+             "  failure.\n",
+             declareLocation, runLocation);

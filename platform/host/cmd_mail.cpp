@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host.h"
+#include "host_args.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ const char kPasswordVariable[] = "HALVEXA_SMTP_PASSWORD";
 
 struct MailOptions {
     std::string server, user, sender, senderName, to, cc, bcc, subject, htmlFile;
-    int port = 25;
-    int security = 0;
+    long port = 25;
+    long security = 0;
     bool passwordFromStdin = false;
     std::vector<std::string> images, attachments;
 };
+MailOptions g_options;
 
 bool readText(const std::string& path, std::string* text)
 {
@@ -46,44 +48,24 @@ std::string oneLine(const std::string& text)
     return out;
 }
 
-// 0 parsed, 1 bad usage (reported).
-int parse(int argc, char** argv, MailOptions* o)
+void declareMail(HostArgs& args)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string opt = argv[i];
-        if (opt == "--password-stdin") {
-            o->passwordFromStdin = true;
-            continue;
-        }
-        if (opt == "--password") {
-            std::fprintf(stderr, "mail: no password on the command line; set %s or use --password-stdin\n",
-                         kPasswordVariable);
-            return 1;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "mail: %s needs a value\n", opt.c_str());
-            return 1;
-        }
-        std::string value = argv[++i];
-        if (opt == "--server") o->server = value;
-        else if (opt == "--port") o->port = std::atoi(value.c_str());
-        else if (opt == "--security") o->security = std::atoi(value.c_str());
-        else if (opt == "--user") o->user = value;
-        else if (opt == "--sender") o->sender = value;
-        else if (opt == "--sender-name") o->senderName = value;
-        else if (opt == "--to") o->to = value;
-        else if (opt == "--cc") o->cc = value;
-        else if (opt == "--bcc") o->bcc = value;
-        else if (opt == "--subject") o->subject = value;
-        else if (opt == "--html") o->htmlFile = value;
-        else if (opt == "--image") o->images.push_back(value);
-        else if (opt == "--attach") o->attachments.push_back(value);
-        else {
-            std::fprintf(stderr, "mail: unknown option %s\n", opt.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    MailOptions& o = g_options;
+    args.Text("--server", &o.server).Required()
+        .Number("--port", 1, 65535, &o.port)
+        .Number("--security", 0, 1, &o.security)
+        .Text("--user", &o.user)
+        .Flag("--password-stdin", &o.passwordFromStdin)
+        .Refused("--password", "no password on the command line; set HALVEXA_SMTP_PASSWORD or use --password-stdin")
+        .Text("--sender", &o.sender).Required()
+        .Text("--sender-name", &o.senderName)
+        .Text("--to", &o.to).Required()
+        .Text("--cc", &o.cc)
+        .Text("--bcc", &o.bcc)
+        .Text("--subject", &o.subject)
+        .File("--html", &o.htmlFile).Required()
+        .Files("--image", &o.images)
+        .Files("--attach", &o.attachments);
 }
 
 std::string password(const MailOptions& o)
@@ -99,28 +81,29 @@ std::string password(const MailOptions& o)
     return env ? env : "";
 }
 
-int runMail(HostContext&, int argc, char** argv)
+int runMail(HostContext&)
 {
-    MailOptions o;
-    if (parse(argc, argv, &o) != 0)
-        return 2;
+    const MailOptions& o = g_options;
+    // The files exist (the arguments were checked); one that cannot be read stops the mail
+    // before it leaves, so that nothing goes out without a part it was meant to carry.
     std::string html;
-    if (!o.htmlFile.empty() && !readText(o.htmlFile, &html)) {
-        std::fprintf(stderr, "mail: cannot read %s\n", o.htmlFile.c_str());
-        return 2;
-    }
+    if (!readText(o.htmlFile, &html))
+        return Host_FailText("cannot read " + o.htmlFile);
     std::vector<std::string> images;
     for (const auto& path : o.images) {
         std::string text;
-        if (!readText(path, &text)) {
-            std::fprintf(stderr, "mail: cannot read %s\n", path.c_str());
-            return 2;
-        }
+        if (!readText(path, &text))
+            return Host_FailText("cannot read " + path);
         images.push_back(oneLine(text));
+    }
+    for (const auto& path : o.attachments) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return Host_FailText("cannot read " + path);
     }
 
     QNTR::SMTPClientWrapper mail;
-    mail.SetSMTPServer(o.server, o.port, o.security, o.user, password(o));
+    mail.SetSMTPServer(o.server, static_cast<int32_t>(o.port), static_cast<int32_t>(o.security), o.user, password(o));
     mail.SetSender(o.senderName, o.sender);
     mail.SetRecipient(o.to);
     mail.SetCarbonCopy(o.cc);
@@ -130,10 +113,8 @@ int runMail(HostContext&, int argc, char** argv)
     mail.SetBase64Images(images);
     mail.SetAttachedFiles(o.attachments);
     HxResult rc = mail.Send();
-    if (rc < 0) {
-        std::printf("mail not sent: 0x%08x %s\n", static_cast<unsigned>(rc), mail.LastError().c_str());
-        return 1;
-    }
+    if (rc < 0)  // the transfer's own text, when there is one, says more than the code's
+        return Host_Fail("mail not sent", rc, mail.LastError());
     std::printf("mail sent\n");
     return 0;
 }
@@ -141,18 +122,20 @@ int runMail(HostContext&, int argc, char** argv)
 }  // namespace
 
 HOST_COMMAND(mail, "mail", "send a notification mail through an SMTP server",
-             "  --server HOST       SMTP server (name or address)\n"
-             "  --port N            port (default 25)\n"
+             "  --server HOST       SMTP server (name or address; required)\n"
+             "  --port N            port, 1..65535 (default 25)\n"
              "  --security 0|1      1: STARTTLS required, certificate and host name verified\n"
              "  --user NAME         login; the password comes from $HALVEXA_SMTP_PASSWORD\n"
              "  --password-stdin    ... or from the first line of standard input\n"
-             "  --sender ADDR       envelope sender and From address\n"
+             "  --sender ADDR       envelope sender and From address (required)\n"
              "  --sender-name TEXT  display name of the From line\n"
-             "  --to LIST           recipients: \"Name <a@b.c>;d@e.f\"\n"
+             "  --to LIST           recipients: \"Name <a@b.c>;d@e.f\" (required); a piece that is no\n"
+             "                      mailbox stops the mail before it leaves\n"
              "  --cc LIST, --bcc LIST\n"
              "  --subject TEXT\n"
-             "  --html FILE         the message text (HTML, UTF-8)\n"
+             "  --html FILE         the message text (HTML, UTF-8; required)\n"
              "  --image FILE        a JPEG snapshot as base64 text (repeatable)\n"
              "  --attach FILE       a file to attach (repeatable)\n"
-             "Time-outs: $HALVEXA_ETC/mail.conf, [smtp] connect_timeout, stall_timeout (seconds).\n",
-             runMail);
+             "Every FILE must exist. Time-outs: $HALVEXA_ETC/mail.conf, [smtp] connect_timeout,\n"
+             "stall_timeout (seconds). Exits 1 when the mail was not sent.\n",
+             declareMail, runMail);

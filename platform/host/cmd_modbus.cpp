@@ -1,12 +1,15 @@
 // modbus: add a Modbus TCP device, poll its inputs and outputs, print the bits, switch an output.
 #include <halvexa/modbus_manager.h>
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host.h"
+#include "host_args.h"
 
 using QNTR::KP9020::ModbusManager;
 using QNTR::KP9020::ptModbusDeviceInfo;
@@ -14,46 +17,47 @@ using QNTR::KP9020::ptModbusDeviceInfo;
 namespace {
 
 struct ModbusArgs {
-    const char* ip = nullptr;
-    int port = 502;
-    int di = 8;
-    int dout = 8;
-    int output = 0;  // 0: switch nothing
+    std::string ip;
+    long port = 502;
+    long di = 8;
+    long dout = 8;
+    std::string set;  // N=on|off; empty: switch nothing
+    long output = 0;
     bool on = false;
 };
+ModbusArgs g_args;
 
-bool parseSet(const char* text, ModbusArgs& a)
+std::string checkIp(const std::string& ip)
 {
-    const char* eq = std::strchr(text, '=');
-    if (!eq)
-        return false;
-    a.output = std::atoi(text);
-    if (!std::strcmp(eq + 1, "on"))
-        a.on = true;
-    else if (std::strcmp(eq + 1, "off") != 0)
-        return false;
-    return a.output >= 1;
+    in_addr addr;
+    return inet_pton(AF_INET, ip.c_str(), &addr) == 1 ? "" : "not an IPv4 address";
 }
 
-bool parseArgs(int argc, char** argv, ModbusArgs& a)
+// Splits N=on|off into g_args.output and g_args.on.
+bool splitSet(const std::string& text)
 {
-    for (int i = 1; i < argc; ++i) {
-        bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--ip") && hasValue)
-            a.ip = argv[++i];
-        else if (!std::strcmp(argv[i], "--port") && hasValue)
-            a.port = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--di") && hasValue)
-            a.di = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--do") && hasValue)
-            a.dout = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--set") && hasValue) {
-            if (!parseSet(argv[++i], a))
-                return false;
-        } else
-            return false;
-    }
-    return a.ip != nullptr;
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::string state = text.substr(eq + 1);
+    if (state != "on" && state != "off")
+        return false;
+    g_args.on = state == "on";
+    return Host_ParseNumber(text.substr(0, eq).c_str(), 1, ModbusManager::kMaxCoils, &g_args.output);
+}
+
+std::string checkSet(const std::string& text)
+{
+    return splitSet(text) ? "" : "not N=on or N=off with N in 1.." + std::to_string(ModbusManager::kMaxCoils);
+}
+
+void declareModbus(HostArgs& args)
+{
+    args.Text("--ip", &g_args.ip, checkIp).Required()
+        .Number("--port", 1, 65535, &g_args.port)
+        .Number("--di", 0, ModbusManager::kMaxCoils, &g_args.di)
+        .Number("--do", 0, ModbusManager::kMaxCoils, &g_args.dout)
+        .Text("--set", &g_args.set, checkSet);
 }
 
 // Bits in coil order, the first coil first.
@@ -68,37 +72,30 @@ std::string bitText(const uint8_t* bytes, int count)
 int poll(ModbusManager& mgr, ptModbusDeviceInfo* dev, const ModbusArgs& a)
 {
     int connected = 0;
-    int32_t rc = mgr.PollingStatus(dev, &connected, a.di, a.dout);
-    if (rc != 0) {
-        std::fprintf(stderr, "halvexa-host: PollingStatus returned %x\n", static_cast<unsigned>(rc));
-        return 1;
-    }
+    int32_t rc = mgr.PollingStatus(dev, &connected, static_cast<int>(a.di), static_cast<int>(a.dout));
+    if (rc != 0)
+        return Host_Fail("PollingStatus", rc);
     uint8_t di[ModbusManager::kMaxBytes] = {}, dout[ModbusManager::kMaxBytes] = {};
     mgr.GetDIStatus(dev, di, sizeof di);
     mgr.GetDOStatus(dev, dout, sizeof dout);
-    std::printf("connected %d\nDI %s\nDO %s\n", connected, bitText(di, a.di).c_str(), bitText(dout, a.dout).c_str());
-    return connected ? 0 : 1;
+    std::printf("connected %d\nDI %s\nDO %s\n", connected, bitText(di, static_cast<int>(a.di)).c_str(),
+                bitText(dout, static_cast<int>(a.dout)).c_str());
+    return connected ? 0 : Host_FailText("the device did not answer the poll");
 }
 
-int runModbus(HostContext&, int argc, char** argv)
+int runModbus(HostContext&)
 {
-    ModbusArgs a;
-    if (!parseArgs(argc, argv, a)) {
-        std::fprintf(stderr, "halvexa-host modbus: bad arguments; see 'halvexa-host modbus --help'\n");
-        return 2;
-    }
+    const ModbusArgs& a = g_args;
     ModbusManager mgr;
     ptModbusDeviceInfo* dev = nullptr;
-    int32_t rc = mgr.AddDevice(&dev, a.ip, a.port);
-    if (rc != 0) {
-        std::fprintf(stderr, "halvexa-host: AddDevice returned %x\n", static_cast<unsigned>(rc));
-        return 1;
-    }
+    int32_t rc = mgr.AddDevice(&dev, a.ip.c_str(), static_cast<int32_t>(a.port));
+    if (rc != 0)
+        return Host_Fail("AddDevice", rc);
     int status = poll(mgr, dev, a);
     if (status == 0 && a.output != 0) {
-        rc = mgr.SetDO(dev, a.output, a.on);
-        std::printf("SetDO %d %s: %s\n", a.output, a.on ? "on" : "off", rc == 0 ? "done" : "failed");
-        status = rc == 0 ? poll(mgr, dev, a) : 1;
+        rc = mgr.SetDO(dev, static_cast<int>(a.output), a.on);
+        std::printf("SetDO %ld %s: %s\n", a.output, a.on ? "on" : "off", rc == 0 ? "done" : "failed");
+        status = rc == 0 ? poll(mgr, dev, a) : Host_Fail("SetDO", rc);
     }
     mgr.RemoveDevice(&dev);
     return status;
@@ -108,9 +105,10 @@ int runModbus(HostContext&, int argc, char** argv)
 
 HOST_COMMAND(modbus, "modbus", "poll a Modbus TCP device's inputs and outputs and switch an output",
              "  --ip ADDRESS      the device's IPv4 address (required)\n"
-             "  --port N          its Modbus TCP port (default 502)\n"
+             "  --port N          its Modbus TCP port, 1..65535 (default 502)\n"
              "  --di N            inputs to read, coils 0.. (0..32, default 8)\n"
              "  --do N            outputs to read, coils 16.. (0..32, default 8)\n"
-             "  --set N=on|off    switch output N (from 1; coil N + 15), then poll again\n"
-             "Prints 'connected 0|1', then the DI and DO bits, the first coil first.\n",
-             runModbus);
+             "  --set N=on|off    switch output N (1..32; coil N + 15), then poll again\n"
+             "Prints 'connected 0|1', then the DI and DO bits, the first coil first; exits 1 when the\n"
+             "device cannot be reached or does not answer.\n",
+             declareModbus, runModbus);

@@ -17,15 +17,17 @@
 #include <vector>
 
 #include "host.h"
+#include "host_args.h"
 
 namespace {
 
 struct Options {
     std::string db = "station";
     std::string identity, store;
-    int waitSeconds = 0;
+    long waitSeconds = 0;
     std::vector<std::string> paths;
 };
+Options g_options;
 
 // The paths that the retry brought back, told by the reconnect callback on the retry's thread.
 struct Reconnected {
@@ -43,28 +45,22 @@ int32_t printReconnect(void* context, const char* path)
     return 0;
 }
 
-bool parse(int argc, char** argv, Options& o)
+void declareNas(HostArgs& args)
 {
     const std::string station = Host_StationFolder();
-    o.identity = station + "/secure/identity";
-    o.store = station + "/secure/store";
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (a == "--db" && hasValue)
-            o.db = argv[++i];
-        else if (a == "--identity" && hasValue)
-            o.identity = argv[++i];
-        else if (a == "--store" && hasValue)
-            o.store = argv[++i];
-        else if (a == "--wait" && hasValue)
-            o.waitSeconds = std::atoi(argv[++i]);
-        else if (!a.empty() && a[0] == '-' && a != "-")
-            return false;
-        else
-            o.paths.push_back(a);
-    }
-    return !o.paths.empty() && o.waitSeconds >= 0;
+    g_options.identity = station + "/secure/identity";
+    g_options.store = station + "/secure/store";
+    args.Text("--db", &g_options.db)
+        .Text("--identity", &g_options.identity)
+        .Text("--store", &g_options.store)
+        .Number("--wait", 0, 86400, &g_options.waitSeconds)
+        .Operands("PATH", &g_options.paths, 1);
+}
+
+// A share path names its server; only a path of another kind may be a local folder.
+bool isSharePath(const std::string& path)
+{
+    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[1] == path[0];
 }
 
 HxResult openStore(const Options& o, SecrSavStore** store)
@@ -80,13 +76,8 @@ HxResult openStore(const Options& o, SecrSavStore** store)
 
 int32_t secureOperation(uint32_t operation, ...);
 
-int fail(const char* what, HxResult rc)
-{
-    std::fprintf(stderr, "halvexa-host nas: %s failed: 0x%08x\n", what, static_cast<uint32_t>(rc));
-    return 1;
-}
-
 // Connects every path, hands the failed ones to the retry, waits, then undoes what it did.
+// 0 when every path was connected (at once or by the retry) and released again.
 int drive(const Options& o, MainDB* db, SecrSavStore* store)
 {
     NASConnManagerParam param;
@@ -101,13 +92,22 @@ int drive(const Options& o, MainDB* db, SecrSavStore* store)
     NASConnManager* manager = nullptr;
     HxResult rc = NASConnManager_Initial(&manager, &param);
     if (rc != 0)
-        return fail("NASConnManager_Initial", rc);
+        return Host_Fail("NASConnManager_Initial", rc);
     std::vector<bool> connected;
     bool anyOffline = false;
     for (const std::string& path : o.paths) {
         rc = NASConnManager_ConnectNAS(manager, path.c_str());
-        std::printf("connect %s: 0x%08x%s\n", path.c_str(), static_cast<uint32_t>(rc),
-                    rc == HX_S_NO_ROW ? " (no share server: a local folder)" : "");
+        // No share server for a local folder is how it should be; for a share path it means
+        // that the path cannot be connected.
+        const bool noServer = rc == HX_S_NO_ROW;
+        if (noServer && isSharePath(path)) {
+            std::printf("connect %s: %s\n", path.c_str(), Host_Code(rc).c_str());
+            Host_FailText(path + ": no share server for it in table NASServer");
+            connected.push_back(false);
+            continue;
+        }
+        std::printf("connect %s: %s%s\n", path.c_str(), Host_Code(rc).c_str(),
+                    noServer ? " (no share server: a local folder)" : "");
         connected.push_back(rc >= 0);
         if (rc < 0) {
             NASConnManager_AddOfflineNAS(manager, path.c_str());
@@ -120,18 +120,25 @@ int drive(const Options& o, MainDB* db, SecrSavStore* store)
         std::this_thread::sleep_for(std::chrono::seconds(o.waitSeconds));
         NASConnManager_DisconnectOfflineNAS(manager);
     }
+    int status = 0;
     for (size_t i = 0; i < o.paths.size(); ++i) {
         const std::string& path = o.paths[i];
         {
             std::lock_guard<std::mutex> guard(back.lock);
-            if (!connected[i] && !back.paths.count(path))
+            if (!connected[i] && !back.paths.count(path)) {
+                status = 1;
                 continue;
+            }
         }
         rc = NASConnManager_DisconnectNAS(manager, path.c_str());
-        std::printf("disconnect %s: 0x%08x\n", path.c_str(), static_cast<uint32_t>(rc));
+        std::printf("disconnect %s: %s\n", path.c_str(), Host_Code(rc).c_str());
+        if (rc != 0)
+            status = 1;
     }
     NASConnManager_Release(&manager);
-    return 0;
+    if (status != 0)
+        Host_FailText("not every path was connected and released");
+    return status;
 }
 
 int32_t secureOperation(uint32_t operation, ...)
@@ -148,23 +155,21 @@ int32_t secureOperation(uint32_t operation, ...)
     return SecrSav_DoOper(eSecrSavOper_GetNode, store, name, node);
 }
 
-int runNas(HostContext&, int argc, char** argv)
+int runNas(HostContext&)
 {
-    Options o;
-    if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "halvexa-host nas: [--db NAME] [--identity FILE] [--store FILE] [--wait SECONDS] PATH...\n");
-        return 2;
-    }
+    Options& o = g_options;
+    o.identity = Host_CallerPath(o.identity);
+    o.store = Host_CallerPath(o.store);
     Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, o.db.c_str(), "", "", nullptr, MAINDB_KIND_MAIN);
     if (rc != 0)
-        return fail("opening the main database", rc);
+        return Host_Fail("opening the main database", rc);
     SecrSavStore* store = nullptr;
     rc = openStore(o, &store);
     if (rc != 0) {
         MainDB_CloseTransaction(&db);
-        return fail("opening the secure store", rc);
+        return Host_Fail("opening the secure store", rc);
     }
     int status = drive(o, db, store);
     SecrSav_DoOper(eSecrSavOper_Close, &store);
@@ -181,5 +186,6 @@ HOST_COMMAND(nas, "nas", "connect recording paths on network shares, retry the f
              "      and the server's log-on, node N_<id> of the secure store FILE (default the\n"
              "      station's secure/store, keyed by secure/identity); paths that fail are retried\n"
              "      every 30 seconds for SECONDS (default 0), each one that comes back is printed;\n"
-             "      then every connected path is disconnected. Prints each result code.\n",
-             runNas);
+             "      then every connected path is disconnected. Prints each result code; exits 1\n"
+             "      unless every path was connected (a share path needs its share server) and released.\n",
+             declareNas, runNas);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host.h"
+#include "host_args.h"
 
 namespace {
 
@@ -18,56 +19,29 @@ struct Options {
     long frequencyMs = 0;  // 0: keep the detect frequency
     long runSeconds = 0;
 };
+Options g_options;
 
-bool parseNumber(const char* text, long low, long high, long* value)
+void declareReboot(HostArgs& args)
 {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high)
-        return false;
-    *value = v;
-    return true;
+    args.Text("--db", &g_options.db)
+        .Number("--frequency", 1, 86400000, &g_options.frequencyMs)
+        .Number("--run", 0, 86400 * 7, &g_options.runSeconds);
 }
 
-bool parse(int argc, char** argv, Options& o)
+int runReboot(HostContext&)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (a == "--db" && hasValue)
-            o.db = argv[++i];
-        else if (a == "--frequency" && hasValue) {
-            if (!parseNumber(argv[++i], 1, 86400000, &o.frequencyMs))
-                return false;
-        } else if (a == "--run" && hasValue) {
-            if (!parseNumber(argv[++i], 0, 86400 * 7, &o.runSeconds))
-                return false;
-        } else
-            return false;
-    }
-    return true;
-}
-
-int runReboot(HostContext&, int argc, char** argv)
-{
-    Options o;
-    if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "halvexa-host reboot: [--db NAME] [--frequency MS] [--run SECONDS]\n");
-        return 2;
-    }
+    const Options& o = g_options;
     Host_EnterStation();
     MainDB* db = nullptr;
     HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, o.db.c_str(), "", "", nullptr, MAINDB_KIND_MAIN);
-    if (rc != HX_OK) {
-        std::printf("MainDB_OpenByKind: 0x%08x\n", static_cast<uint32_t>(rc));
-        return 1;
-    }
+    if (rc != HX_OK)
+        return Host_Fail("MainDB_OpenByKind", rc);
     QNTR::CScheduleReboot& reboot = QNTR::CScheduleReboot::GetInstance();
     rc = reboot.Init(db);
     MainDB_CloseTransaction(&db);  // the schedule is read once; the check needs no database
-    std::printf("result: 0x%08x\n", static_cast<uint32_t>(rc));
     if (rc != HX_OK)  // a missing setting is no failure code, but nothing was started
-        return 1;
+        return Host_Fail("reading the schedule", rc);
+    std::printf("result: %s\n", Host_Code(rc).c_str());
     // Init starts the check only for an enabled schedule whose time is in range.
     const bool started = reboot.GetThreadStatus() == QNTR::eAction_Run;
     if (started && o.frequencyMs > 0)
@@ -94,5 +68,5 @@ HOST_COMMAND(reboot, "reboot", "read the station's reboot schedule and run its c
              "  The schedule is the station's integer settings 67 (enable), 68 (seconds after local\n"
              "  midnight) and 69 (week mask, bit 0 Sunday); in the ten seconds from the reboot time\n"
              "  on, the check starts Server/RebootApp.exe of INSTALL_PATH. Exits 1 when the\n"
-             "  database cannot be opened or the schedule cannot be read.\n",
-             runReboot);
+             "  database cannot be opened (it is never created) or the schedule cannot be read.\n",
+             declareReboot, runReboot);

@@ -10,43 +10,30 @@
 #include <string>
 
 #include "host.h"
+#include "host_args.h"
 
 using QNTR::GSMModemManager;
 
 namespace {
 
 struct SmsOptions {
-    const char* station = nullptr;
-    const char* to = nullptr;
-    const char* text = nullptr;
-    const char* port = nullptr;
-    int baud = 115200;
+    std::string station, to, text, port;
+    long baud = 115200;
     bool queue = false;
-    int waitSeconds = 60;
+    long waitSeconds = 60;
 };
+SmsOptions g_options;
 
-bool parse(int argc, char** argv, SmsOptions* o)
+void declareSms(HostArgs& args)
 {
-    for (int i = 1; i < argc; ++i) {
-        bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--to") && hasValue)
-            o->to = argv[++i];
-        else if (!std::strcmp(argv[i], "--text") && hasValue)
-            o->text = argv[++i];
-        else if (!std::strcmp(argv[i], "--port") && hasValue)
-            o->port = argv[++i];
-        else if (!std::strcmp(argv[i], "--baud") && hasValue)
-            o->baud = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--wait") && hasValue)
-            o->waitSeconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--queue"))
-            o->queue = true;
-        else if (argv[i][0] != '-' && !o->station)
-            o->station = argv[i];
-        else
-            return false;
-    }
-    return o->station && o->to && o->text && o->baud > 0 && o->waitSeconds >= 0;
+    SmsOptions& o = g_options;
+    args.Operand("NAME", &o.station)
+        .Text("--to", &o.to).Required()
+        .Text("--text", &o.text).Required()
+        .Text("--port", &o.port)
+        .Number("--baud", 1, 4000000, &o.baud)
+        .Flag("--queue", &o.queue)
+        .Number("--wait", 0, 86400, &o.waitSeconds);
 }
 
 // Rows of the station's queue with that status.
@@ -66,47 +53,45 @@ int countRows(MainDB* db, int32_t status)
 // Queues the text and lets the worker send it; waits until nothing is pending or the bound runs out.
 int sendQueued(GSMModemManager* gsm, MainDB* db, const SmsOptions& o)
 {
+    const int failedBefore = countRows(db, SHORTMESSAGE_FAILED);  // the queue may hold older ones
     HxResult rc = gsm->CreateSendSMSThread();
     if (rc == HX_OK)
-        rc = gsm->SendShortMessage(o.to, o.text, 0);
-    std::printf("result: 0x%08x\n", static_cast<uint32_t>(rc));
+        rc = gsm->SendShortMessage(o.to.c_str(), o.text.c_str(), 0);
+    std::printf("result: %s\n", Host_Code(rc).c_str());
     if (HX_FAILED(rc))
         return 1;
     for (int waited = 0; countRows(db, SHORTMESSAGE_PENDING) > 0 && waited < o.waitSeconds * 10; ++waited)
         OS_Sleep(100);
     int pending = countRows(db, SHORTMESSAGE_PENDING);
-    std::printf("pending %d, failed %d\n", pending, countRows(db, SHORTMESSAGE_FAILED));
+    const int failed = countRows(db, SHORTMESSAGE_FAILED);
+    std::printf("pending %d, failed %d\n", pending, failed);
     gsm->ReleaseSendSMSThread();
-    return pending == 0 ? 0 : 1;
+    if (pending != 0 || failed != failedBefore)
+        return Host_FailText("not every part of the message was sent");
+    return 0;
 }
 
-int runSms(HostContext&, int argc, char** argv)
+int runSms(HostContext&)
 {
-    SmsOptions o;
-    if (!parse(argc, argv, &o)) {
-        std::fprintf(stderr, "halvexa-host sms: bad arguments; see 'halvexa-host sms --help'\n");
-        return 2;
-    }
+    const SmsOptions& o = g_options;
     Host_EnterStation();
     MainDB* db = nullptr;
-    HxResult rc = MainDB_OpenAll(&db, "halvexa-host", 0, o.station, "", "", nullptr);
-    if (rc != HX_OK) {
-        std::printf("MainDB_OpenAll: 0x%08x\n", static_cast<uint32_t>(rc));
-        return 1;
-    }
+    HxResult rc = MainDB_OpenAll(&db, "halvexa-host", 0, o.station.c_str(), "", "", nullptr);
+    if (rc != HX_OK)
+        return Host_Fail("MainDB_OpenAll", rc);
     int status = 1;
     GSMModemManager* gsm = GSMModemManager::GetInstance(db);
     if (!gsm) {
-        std::printf("no GSM modem manager: the settings could not be read\n");
+        Host_FailText("no GSM modem manager: the settings could not be read");
     } else {
-        rc = o.port ? gsm->ResetDevice(o.port, o.baud, 1, 8, 0, 0, nullptr) : HX_OK;
+        rc = o.port.empty() ? HX_OK : gsm->ResetDevice(o.port.c_str(), static_cast<int>(o.baud), 1, 8, 0, 0, nullptr);
         if (HX_FAILED(rc)) {
-            std::printf("ResetDevice: 0x%08x\n", static_cast<uint32_t>(rc));
+            Host_Fail("ResetDevice", rc);
         } else if (o.queue) {
             status = sendQueued(gsm, db, o);
         } else {
-            rc = gsm->SendShortMessage(o.to, o.text, 1);
-            std::printf("result: 0x%08x\n", static_cast<uint32_t>(rc));
+            rc = gsm->SendShortMessage(o.to.c_str(), o.text.c_str(), 1);
+            std::printf("result: %s\n", Host_Code(rc).c_str());
             status = HX_FAILED(rc) ? 1 : 0;
         }
         gsm->Release();
@@ -126,5 +111,7 @@ HOST_COMMAND(sms, "sms", "send a short message through the station's GSM modem",
              "  --wait SECONDS    how long --queue waits (default 60)\n"
              "  --port DEVICE     use this serial device instead of the stored one, 8N1 without\n"
              "  --baud N          flow control, at N bits per second (default 115200); no PIN\n"
-             "Prints the result code (and with --queue the rows pending and failed); exits 1 on failure.\n",
-             runSms);
+             "Prints the result code and its text (and with --queue the rows pending and failed);\n"
+             "exits 1 unless every part was sent. Without a GSMModem row the library notes \"No any GSM\n"
+             "Modem settings exist in database.\": then only --port names a modem.\n",
+             declareSms, runSms);

@@ -2,8 +2,11 @@
 #include <cstdio>
 
 #include "host.h"
+#include "host_args.h"
 
-static int runStart(HostContext& ctx, int, char**)
+static void declareStart(HostArgs&) {}
+
+static int runStart(HostContext& ctx)
 {
     std::printf("libhalvexa loaded; Halvexa_LogInit and Halvexa_Main returned 0\n");
     for (const auto& ch : HostLog_Channels(ctx))
@@ -11,4 +14,4 @@ static int runStart(HostContext& ctx, int, char**)
     return 0;
 }
 
-HOST_COMMAND(start, "start", "load the library, initialise its log and list the registered channels", "", runStart);
+HOST_COMMAND(start, "start", "load the library, initialise its log and list the registered channels", "", declareStart, runStart);

@@ -6,14 +6,25 @@
 #include <cstdio>
 
 #include "host.h"
+#include "host_args.h"
 
-static void printAdapters()
+namespace {
+
+// Each fact that cannot be read is reported with its code; the command then exits 1.
+int g_status = 0;
+
+void failed(const char* what, HxResult rc) { g_status = Host_Fail(what, rc); }
+
+// The number of adapters listed.
+uint32_t printAdapters()
 {
     SysInfoAdapterList* list = nullptr;
-    if (SysInfo_GetAdapters(&list) != HX_OK) {
-        std::printf("adapters: cannot be listed\n");
-        return;
+    HxResult rc = SysInfo_GetAdapters(&list);
+    if (rc != HX_OK) {
+        failed("adapters", rc);
+        return 0;
     }
+    const uint32_t count = list->count;
     std::printf("adapters: %u\n", list->count);
     for (uint32_t i = 0; i < list->count; ++i) {
         const auto& a = list->adapters[i];
@@ -21,45 +32,66 @@ static void printAdapters()
                     a.speed);
     }
     SysInfo_FreeAdapters(&list);
+    return count;
 }
 
-static void printProcessors()
+void printProcessors()
 {
     SysInfoProcessorList* list = nullptr;
     HxResult rc = SysInfo_GetProcessors(&list);
-    if (!list) {
-        std::printf("processors: cannot be listed (%x)\n", static_cast<unsigned>(rc));
-        return;
-    }
-    std::printf("memory: %u MiB\nprocessors: %u%s\n", list->totalMemoryMiB, list->count,
-                rc == HX_OK ? "" : " (a name did not convert)");
+    if (!list)
+        return failed("processors", rc);
+    std::printf("memory: %u MiB\nprocessors: %u\n", list->totalMemoryMiB, list->count);
     for (uint32_t i = 0; i < list->count; ++i)
         std::printf("  %u: %u MHz %s\n", i, list->processors[i].mhz, list->processors[i].name);
     SysInfo_FreeProcessors(&list);
+    if (rc != HX_OK)  // the list came, but a name in it did not convert
+        failed("processor names", rc);
 }
 
-static int runSysinfo(HostContext&, int, char**)
+void declareSysinfo(HostArgs&) {}
+
+int runSysinfo(HostContext&)
 {
     char os[256];
-    if (SysInfo_GetOsName(os, sizeof os) == HX_OK)
+    HxResult rc = SysInfo_GetOsName(os, sizeof os);
+    if (rc == HX_OK)
         std::printf("os: %s\n", os);
+    else
+        failed("os", rc);
     printProcessors();
     uint32_t memLoad = 0;
-    if (SysInfo_GetMemoryLoad(&memLoad) == HX_OK)
+    rc = SysInfo_GetMemoryLoad(&memLoad);
+    if (rc == HX_OK)
         std::printf("memory load: %u%%\n", memLoad);
+    else
+        failed("memory load", rc);
     SysInfoLoadSampler sampler;
     double load = 0;
-    if (SysInfo_OpenLoadSampler(&sampler) == HX_OK) {
+    rc = SysInfo_OpenLoadSampler(&sampler);
+    if (rc == HX_OK) {
         usleep(500 * 1000);
-        if (SysInfo_GetCpuLoad(&sampler, &load) == HX_OK)
-            std::printf("processor load: %.1f%% (over 0.5 s)\n", load);
+        rc = SysInfo_GetCpuLoad(&sampler, &load);
     }
-    printAdapters();
+    if (rc == HX_OK)
+        std::printf("processor load: %.1f%% (over 0.5 s)\n", load);
+    else
+        failed("processor load", rc);
+    const uint32_t adapters = printAdapters();
     char mac[HX_SYSINFO_MAC_SIZE];
-    if (SysInfo_GetFirstMac(mac) == HX_OK)
+    rc = SysInfo_GetFirstMac(mac);
+    if (rc == HX_OK)
         std::printf("first mac: %s\n", mac);
+    else if (rc == HX_E_FAIL && adapters == 0)  // nothing to find: no failure
+        std::printf("first mac: none (no network adapter)\n");
+    else
+        failed("first mac", rc);
     std::printf("byte order: %s\n", Sys_IsLittleEndian() ? "little-endian" : "big-endian");
-    return 0;
+    return g_status;
 }
 
-HOST_COMMAND(sysinfo, "sysinfo", "print the machine's facts: OS, processors, memory, load, adapters", "", runSysinfo);
+}  // namespace
+
+HOST_COMMAND(sysinfo, "sysinfo", "print the machine's facts: OS, processors, memory, load, adapters",
+             "  (no argument)     exits 1 when a fact cannot be read (each is reported with its code)\n",
+             declareSysinfo, runSysinfo);

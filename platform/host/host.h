@@ -2,6 +2,7 @@
 #pragma once
 
 #include <halvexa/host.h>
+#include <halvexa/result.h>
 
 #include <cstdint>
 #include <string>
@@ -38,16 +39,37 @@ bool Host_PrepareStation();
 // Lays out the station's Config.xml, its databases (main "station" and its four per-station ones)
 // with one share server, and its secure store under secure/, each only where it is missing.
 bool Host_LayOutStationData(const std::string& top);
+// A path the caller gave, made absolute: Host_EnterStation may change the current folder.
+std::string Host_CallerPath(const std::string& path);
 // The database object reads Config.xml from the working folder: when the current folder has none
 // and the default station is in use, changes into the station folder.
 void Host_EnterStation();
 
-// One subcommand. argv[0] is the subcommand's name.
+// The text of one of the library's result codes, from one table ("done" for 0).
+std::string Host_ResultText(HxResult rc);
+// "0x8058000b time-out": the code and its text.
+std::string Host_Code(HxResult rc);
+// The command whose failures Host_Fail reports.
+void Host_SetCommand(const char* name);
+// Writes "halvexa-host COMMAND: WHAT: CODE TEXT (DETAIL)" to standard error; returns 1, the exit
+// code of a failure the library reported.
+int Host_Fail(const std::string& what, HxResult rc, const std::string& detail = "");
+// The same for a failure without a result code: "halvexa-host COMMAND: TEXT"; returns 1.
+int Host_FailText(const std::string& text);
+// A path of the library's databases as the host opens it. The database folders are host folders,
+// so the one backslash is the separator the library joins the file name with.
+std::string Host_ShownPath(const char* path);
+
+class HostArgs;
+
+// One subcommand. declare binds the command's arguments to variables of its own; main parses
+// them before the station is prepared and the library loaded, then calls run.
 struct HostCommand {
     const char* name;
     const char* summary;
     const char* usage;  // the options, one per line
-    int (*run)(HostContext& ctx, int argc, char** argv);
+    void (*declare)(HostArgs& args);
+    int (*run)(HostContext& ctx);
 };
 
 struct HostCommandRegistrar {

@@ -26,7 +26,7 @@ bool Host_StartLibrary(HostContext& ctx)
     logInit(&ctx.table);
     int32_t rc = mainFn();
     if (rc != 0) {
-        std::fprintf(stderr, "halvexa-host: Halvexa_Main returned %x\n", static_cast<unsigned>(rc));
+        std::fprintf(stderr, "halvexa-host: Halvexa_Main: %s\n", Host_Code(rc).c_str());
         return false;
     }
     return true;

@@ -31,6 +31,25 @@ bool Host_Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+std::string Host_CallerPath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char* here = getcwd(nullptr, 0);
+    std::string full = here ? std::string(here) + "/" + path : path;
+    std::free(here);
+    return full;
+}
+
+std::string Host_ShownPath(const char* path)
+{
+    std::string shown = path ? path : "";
+    for (char& c : shown)
+        if (c == '\\')
+            c = '/';
+    return shown;
+}
+
 static bool writeIfMissing(const std::string& path, const std::string& text)
 {
     if (Host_Exists(path))

@@ -12,7 +12,7 @@ TEST(ReferenceHost, RegistryShowsTheSuiteSettings)
     int status = -1;
     std::string out = hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " registry 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
-    for (const char* line : {"  INSTALL_PATH = /opt/orla\n", "  DB_PATH: [2, 0x2] ", "  STUNNEL_PATH = /opt/tunnel\n",
+    for (const char* line : {"  INSTALL_PATH = /opt/orla\n", "  DB_PATH: not set (no database folder: the databases cannot be opened)\n", "  STUNNEL_PATH = /opt/tunnel\n",
                              "server type: yes\n", "recorder: no\n", "failover server installed: yes\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }

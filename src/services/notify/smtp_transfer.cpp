@@ -4,6 +4,7 @@
 #include "services/notify/smtp_payload.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <exception>
 #include <new>
@@ -29,6 +30,16 @@ std::string addressLine(const char* field, const std::vector<MailAddress>& list)
             line += Smtp_HeaderText(list[i].name) + "<" + list[i].address + ">";
     }
     return line + kCrlf;
+}
+
+// libcurl keeps the connection after a time-out and says QUIT on it when the handle is
+// released, then waits for the answer as long as for any other: a server that went quiet would
+// hold the caller for a second stall bound. Shut down, the connection ends at once.
+void dropQuietConnection(CURL* h)
+{
+    curl_socket_t fd = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &fd) == CURLE_OK && fd != CURL_SOCKET_BAD)
+        shutdown(fd, SHUT_RDWR);
 }
 
 std::string senderLine(const MailAddress& from)
@@ -109,6 +120,13 @@ HxResult SmtpTransfer::SetEnvelope(const MailMessage& message)
                     m_lastError = "recipient address holds a line break";
                     return kSmtpRecipientsFailed;
                 }
+                // A list piece that is no mailbox is kept as an entry without an address; sent
+                // as RCPT TO:<> it would leave the mail half-addressed, so nothing goes out.
+                if (entry.address.empty()) {
+                    curl_slist_free_all(list);
+                    m_lastError = "recipient without an address";
+                    return kSmtpRecipientsFailed;
+                }
                 curl_slist* grown = curl_slist_append(list, ("<" + entry.address + ">").c_str());
                 if (!grown) {
                     curl_slist_free_all(list);
@@ -174,6 +192,8 @@ HxResult SmtpTransfer::Send(const MailMessage& message)
         CURLcode res = curl_easy_perform(h);
         if (res == CURLE_OK)
             return HX_OK;
+        if (res == CURLE_OPERATION_TIMEDOUT)
+            dropQuietConnection(h);
         m_lastError = curl_easy_strerror(res);
         return SmtpTransfer_MapResult(res);
     } catch (const std::exception& e) {

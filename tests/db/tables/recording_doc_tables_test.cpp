@@ -107,7 +107,7 @@ TEST_F(RecordingDocTablesTest, ReferenceHostWritesAndSyncs)
     const std::string host = std::string(HALVEXA_HOST_EXE) + " recdoc station ";
     std::string out = hxtest::RunCommand(host + "write 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("result: 0x00000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: 0x00000000 done\n"), std::string::npos) << out;
     EXPECT_EQ(Document(b),
               std::string(kBomHeader) + "8-Hall,Hall,10.0.0.7,,2\r\n7-Lobby,Lobby,10.0.0.5,0A0B0C0D0E0F,1\r\n");
 
@@ -118,7 +118,7 @@ TEST_F(RecordingDocTablesTest, ReferenceHostWritesAndSyncs)
 
     out = hxtest::RunCommand(host + "sync '" + other.path() + "' 2>&1", &status);
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("result: 0xffffffff\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: 0xffffffff failed (or nothing found)\n"), std::string::npos) << out;
 }
 
 }  // namespace

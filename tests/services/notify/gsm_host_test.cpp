@@ -46,7 +46,7 @@ TEST_F(GsmHost, SendsAtOnceOrThroughTheQueue)
         {"--to +4917012345678 --text 'Door 1 forced'", 0, "result: 0x00000000"},
         {"--to +4917012345678 --text 'Camera 3 lost video' --queue", 0, "pending 0, failed 0"},
         {"--to +4917012345678 --text x --port /dev/no-such-modem", 1, "result: 0x805a0001"},
-        {"--to +4917012345678", 2, "bad arguments"},
+        {"--to +4917012345678", 2, "--text is required"},
     };
     for (const auto& c : cases) {
         int status = -1;

@@ -185,6 +185,24 @@ TEST(SMTPClientWrapper, TlsRequiredButNotOffered)
     EXPECT_EQ(peer.ReceivedCount(), 0);
 }
 
+// A list piece that is no mailbox stays in the list as the parsing keeps it, but the mail never
+// reaches the server half-addressed.
+TEST(SMTPClientWrapper, RecipientWithoutAddressNeverReachesTheServer)
+{
+    hxtest::SmtpPeer peer;
+    ASSERT_TRUE(peer.ready());
+    for (const char* to : {"not an address", "desk@example.com;not an address"}) {
+        SMTPClientWrapper m = minimalMail(peer.port());
+        m.SetRecipient(to);
+        EXPECT_EQ(static_cast<uint32_t>(m.Send()), 0x80580009u) << to;
+        EXPECT_EQ(m.LastError(), "recipient without an address") << to;
+    }
+    SMTPClientWrapper m = minimalMail(peer.port());
+    m.SetBcc("hidden");
+    EXPECT_EQ(static_cast<uint32_t>(m.Send()), 0x80580009u);
+    EXPECT_EQ(peer.ReceivedCount(), 0);
+}
+
 TEST(SMTPClientWrapper, ClosedPortAndStalledServer)
 {
     hxtest::EtcDir etc;

@@ -180,6 +180,20 @@ TEST(SmtpTransfer, LineBreaksCannotAddHeadersOrCommands)
     EXPECT_EQ(peer.ReceivedCount(), 1);
 }
 
+// A recipient entry without an address (a list piece that was no mailbox) stops the mail before
+// the connection: on a closed port the refusal, not the connection failure, is what comes back.
+TEST(SmtpTransfer, RecipientWithoutAddressIsRefusedBeforeAnyTraffic)
+{
+    int port = hxtest::FreePort();
+    for (std::vector<MailAddress> MailMessage::*list : {&MailMessage::to, &MailMessage::cc, &MailMessage::bcc}) {
+        MailMessage m = sampleMessage();
+        (m.*list).push_back({"", "Nobody"});
+        std::string err;
+        EXPECT_EQ(static_cast<uint32_t>(sendTo(port, m, &err)), 0x80580009u);
+        EXPECT_EQ(err, "recipient without an address");
+    }
+}
+
 TEST(SmtpTransfer, ClosedPortIsATransferFailure)
 {
     int port = hxtest::FreePort();
@@ -202,7 +216,8 @@ TEST(SmtpTransfer, StalledServerTimesOutWithinTheBound)
         auto start = std::chrono::steady_clock::now();
         std::string err;
         EXPECT_EQ(static_cast<uint32_t>(sendTo(peer.port(), m, &err, 2)), 0x8058000Bu) << "in data " << inData;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        // One bound, not two: a server silent after DATA is not asked for QUIT and waited for again.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500)) << "in data " << inData;
         EXPECT_EQ(err, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     }
 }

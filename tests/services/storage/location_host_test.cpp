@@ -18,7 +18,7 @@ TEST(LocationHost, RenamesAndExports)
     int status = -1;
     std::string out = host("rename '" + rec + "' Loc7-Lobby=Loc9 Loc9-Gate=Loc7", &status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("result: 0x00000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: 0x00000000 done\n"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::is_directory(rec + "/2024-01-05/9-Lobby")) << out;
     EXPECT_TRUE(std::filesystem::is_directory(rec + "/2024-01-05/7-Gate")) << out;
 
@@ -29,7 +29,7 @@ TEST(LocationHost, RenamesAndExports)
 
     out = host("export '" + rec + "' 2024-01-05 2024-01-05 '" + dir.path() + "/out' Loc9", &status);
     EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("message: destination path: " + dir.path() + "/out is non-empty\nresult: 0x806c0104\n"),
+    EXPECT_NE(out.find("message: destination path: " + dir.path() + "/out is non-empty\nresult: 0x806c0104 the destination is not an empty folder, or cannot be created\n"),
               std::string::npos)
         << out;
     host("rename '" + rec + "' Loc7-Lobby", &status);

@@ -59,11 +59,11 @@ TEST_F(NasHostTest, ConnectsRetriesAndDisconnects)
 
     int status = -1;
     std::string out = Host("--wait 1 '\\\\nas1\\rec\\cam1' 'D:\\rec' '\\\\nas2\\vid\\cam'", &status);
-    EXPECT_EQ(status, 0) << out;
-    for (const char* line : {"connect \\\\nas1\\rec\\cam1: 0x00000000\n",
-                             "connect D:\\rec: 0x004c0000 (no share server: a local folder)\n",
-                             "connect \\\\nas2\\vid\\cam: 0xffffffff\n", "disconnect \\\\nas1\\rec\\cam1: 0x00000000\n",
-                             "disconnect D:\\rec: 0x00000000\n", "WNetCancelConnection(): remote:\\\\nas1, 0",
+    EXPECT_EQ(status, 1) << out;  // nas2 never came back
+    for (const char* line : {"connect \\\\nas1\\rec\\cam1: 0x00000000 done\n",
+                             "connect D:\\rec: 0x004c0000 no row (no share server: a local folder)\n",
+                             "connect \\\\nas2\\vid\\cam: 0xffffffff failed (or nothing found)\n", "disconnect \\\\nas1\\rec\\cam1: 0x00000000 done\n",
+                             "disconnect D:\\rec: 0x00000000 done\n", "WNetCancelConnection(): remote:\\\\nas1, 0",
                              "AddNASConnection path:\\\\nas2\\vid\\cam failed:FFFFFFFF"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("disconnect \\\\nas2"), std::string::npos) << out;
