@@ -22,6 +22,7 @@ static void usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: halvexa-host [--log-level N] <command> [options]\n"
+                 "       halvexa-host --version\n"
                  "  --log-level N   write the library's messages up to level N (2 failures, 3 state,\n"
                  "                  4 notices, 5 traces; 0 none; default 4)\n\ncommands:\n");
     for (const auto& c : Host_Commands())
