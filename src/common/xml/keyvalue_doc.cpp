@@ -8,6 +8,7 @@
 #include <halvexa/xml_writer.h>
 
 #include "common/xml/keyvalue_schema.h"
+#include "common/xml/xml_text.h"
 #include "plat.h"
 #include "plat_file.h"
 
@@ -299,7 +300,9 @@ HxResult XmlKeyValueDoc_SetValue(XmlKeyValueDoc* d, const char* key, const char*
     HxResult rc = Handle_Check(d, HX_MAGIC_KEYVALUEDOC);
     if (rc != HX_OK)
         return rc;
-    if (!key || !value)
+    // A value the document cannot carry would make the next save write a file that no longer
+    // loads.
+    if (!key || !value || !hx_xml::IsXmlText(value))
         return HX_E_INVALIDARG;
     void* old = nullptr;
     if (StrHashTable_Find(d->properties, key, &old) != HX_OK)
