@@ -63,7 +63,7 @@ uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t flags);
    On any failure the scratch file is removed and the target is left as it was, except that
    PLAT_ERROR_WRITE_FAULT also comes when only the folder's sync failed after the rename: the new
    file is then in place but may not survive a power loss. Failures before the scratch file exists
-   carry the system's reason (PLAT_ERROR_PATH_NOT_FOUND, PLAT_ERROR_ACCESS_DENIED, ...); a failure
+   carry the system's reason (PLAT_ERROR_FILE_NOT_FOUND, PLAT_ERROR_ACCESS_DENIED, ...); a failure
    after it is PLAT_ERROR_DISK_FULL or PLAT_ERROR_WRITE_FAULT. */
 uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode);
 
