@@ -274,12 +274,15 @@ HxResult SaveLocked(SecrSavStore* s)
     uint8_t identity[kIdentitySize];
     bool known = s->identity || ReadIdentity(s->identityPath, identity) == HX_OK;
     StoreImage image;
-    if (known && ReadImage(backup.c_str(), image) == HX_OK &&
-        IdentityOpens(image, s->identity ? s->identity : identity)) {
-        HxResult copied = ReplaceWhole(s->storePath, image.raw.data(), image.raw.size());
-        if (rc == HX_OK && copied != HX_OK)
-            rc = copied;
-    }
+    HxResult verified = known ? ReadImage(backup.c_str(), image) : HX_E_SECRSAV_NOMASTERKEY;
+    if (verified == HX_OK && !IdentityOpens(image, s->identity ? s->identity : identity))
+        verified = HX_E_SECRSAV_MISMATCH;
+    if (verified == HX_OK)
+        verified = ReplaceWhole(s->storePath, image.raw.data(), image.raw.size());
+    // A backup just written that does not read back, or that cannot replace the store file, is a
+    // failed save.
+    if (rc == HX_OK)
+        rc = verified;
     Wipe(identity, sizeof identity);
     return rc;
 }
