@@ -43,8 +43,9 @@ bool syncFolder(const std::string& path)
 }
 
 // The file that a replace writes: the one a link names, so that the link stays; its mode, or
-// newMode when there is none yet. False for anything but a regular file.
-bool replaceTarget(const char* hostPath, uint32_t newMode, std::string& target, mode_t& mode, uint32_t& error)
+// newMode (less the umask) when there is none yet. False for anything but a regular file.
+bool replaceTarget(const char* hostPath, uint32_t newMode, std::string& target, mode_t& mode, bool& existing,
+                   uint32_t& error)
 {
     struct stat st;
     target = hostPath;
@@ -60,6 +61,7 @@ bool replaceTarget(const char* hostPath, uint32_t newMode, std::string& target, 
         return false;
     }
     mode = st.st_mode & 07777;
+    existing = true;
     char resolved[PATH_MAX];
     if (!realpath(hostPath, resolved)) {
         error = Plat_FailErrno(errno);
@@ -78,14 +80,16 @@ extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, siz
     std::string target;
     mode_t mode = 0;
     uint32_t error = 0;
-    if (!replaceTarget(hostPath, newMode, target, mode, error))
+    bool existing = false;
+    if (!replaceTarget(hostPath, newMode, target, mode, existing, error))
         return error;
     static std::atomic<unsigned> serial{0};
     std::string scratch = target + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
     int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return Plat_FailErrno(errno);
-    fchmod(fd, mode);  // the target's rights, whatever the umask
+    if (existing)
+        fchmod(fd, mode);  // the old file's rights, whatever the umask
     errno = 0;
     bool whole = writeWhole(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     bool full = errno == ENOSPC;

@@ -42,13 +42,13 @@ TEST(ReplaceFile, Targets)
         const char* listing;  // of the folder afterwards: no scratch file stays
         mode_t mode;          // of the target after a replace
     } cases[] = {
-        {"new file gets the new mode", [](const hxtest::TempDir&) {}, "doc", 0, "doc;", 0640},
+        {"new file gets the new mode less the umask", [](const hxtest::TempDir&) {}, "doc", 0, "doc;", 0640},
         {"existing file keeps its mode",
          [](const hxtest::TempDir& d) {
              d.write("doc", "old");
-             chmod(d.file("doc").c_str(), 0604);
+             chmod(d.file("doc").c_str(), 0606);
          },
-         "doc", 0, "doc;", 0604},
+         "doc", 0, "doc;", 0606},
         {"a folder is refused", [](const hxtest::TempDir& d) { mkdir(d.file("doc").c_str(), 0700); }, "doc",
          PLAT_ERROR_ACCESS_DENIED, "doc;", 0},
         {"a pipe is refused", [](const hxtest::TempDir& d) { mkfifo(d.file("doc").c_str(), 0600); }, "doc",
@@ -60,8 +60,8 @@ TEST(ReplaceFile, Targets)
         hxtest::TempDir dir;
         c.setUp(dir);
         const std::string path = dir.file(c.path);
-        mode_t umaskWas = umask(0077);
-        uint32_t rc = Plat_ReplaceFile(path.c_str(), text.data(), text.size(), 0640);
+        mode_t umaskWas = umask(0027);
+        uint32_t rc = Plat_ReplaceFile(path.c_str(), text.data(), text.size(), 0660);
         umask(umaskWas);
         EXPECT_EQ(rc, c.rc);
         EXPECT_EQ(listing(dir.path()), c.listing);

@@ -273,7 +273,8 @@ Child Spawn(const std::string& folder, const std::string& identity, uint32_t see
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     Child c;
-    if (posix_spawn(&c.pid, exe, &actions, nullptr, argv, envp.data()) != 0)
+    // Through /proc/self/exe, which still names this program when a rebuild has replaced its file.
+    if (posix_spawn(&c.pid, "/proc/self/exe", &actions, nullptr, argv, envp.data()) != 0)
         c.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
