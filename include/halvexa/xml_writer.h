@@ -11,7 +11,12 @@
    | \ ? ~ , + $ / = ; ` or a character that needs escaping. Names and attribute values longer
    than 256 characters give HX_E_INVALIDARG. The characters " & ' < > of values and text are
    written as &quot; &amp; &apos; &lt; &gt;, a carriage return as &#13;, and a line feed or tab
-   of an attribute value as &#10; or &#9;, so that a parser reads back the very text. */
+   of an attribute value as &#10; or &#9;, so that a parser reads back the very text.
+
+   Text, attribute values and names must be well-formed UTF-8 of characters that XML 1.0 can
+   carry: no control character other than TAB, LF and CR, no U+FFFE or U+FFFF, no surrogate, no
+   cut or overlong sequence. Text and values that break this are refused with XMLW_E_TEXT, names
+   with XMLW_E_NAME, and nothing is written. */
 #ifndef HALVEXA_XML_WRITER_H
 #define HALVEXA_XML_WRITER_H
 
@@ -40,6 +45,7 @@ HALVEXA_BEGIN_C
 #define XMLW_E_NO_ROOT        HX_CODE(0x8012, 0x000b)
 #define XMLW_E_OPEN_DOCUMENT  HX_CODE(0x8012, 0x000c) /* freed while a document was open (it is discarded) */
 #define XMLW_E_AFTER_CONTENT  HX_CODE(0x8012, 0x000d)
+#define XMLW_E_TEXT           HX_CODE(0x8012, 0x000e) /* text or value that XML 1.0 cannot carry */
 
 typedef struct XmlWriter XmlWriter;
 

@@ -15,6 +15,7 @@
 
 #include "plat.h"
 #include "plat_conf.h"
+#include "plat_file.h"
 #include "plat_registry.h"
 
 static std::string trim(const std::string& s)
@@ -226,21 +227,9 @@ static bool readAll(int fd, std::string* out)
     }
 }
 
-static bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Readers take the file by name and never see a half-written one: the new text goes into a
-// temporary file beside it, which then replaces it. Writers of every process take the folder's
-// lock, so that no edit is lost between the read and the rename.
+// Readers take the file by name and never see a half-written one: the new text replaces it
+// whole. Writers of every process take the folder's lock, so that no edit is lost between the
+// read and the rename.
 static uint32_t replaceLocked(const std::string& path, const std::string& keyPath, const std::string& name,
                               const std::string& encoded)
 {
@@ -248,24 +237,14 @@ static uint32_t replaceLocked(const std::string& path, const std::string& keyPat
     if (fd < 0)
         return errno == ENOENT ? PLAT_ERROR_FILE_NOT_FOUND : PLAT_ERROR_ACCESS_DENIED;
     std::string text;
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && readAll(fd, &text);
+    bool ok = readAll(fd, &text);
     close(fd);
     if (!ok)
         return PLAT_ERROR_ACCESS_DENIED;
     if (!PlatReg_EditText(text, keyPath, name, encoded))
         return PLAT_ERROR_FILE_NOT_FOUND;
-
-    std::string tmp = path + ".tmp";
-    int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0)
+    if (Plat_ReplaceFile(path.c_str(), text.data(), text.size(), 0600) != PLAT_ERROR_SUCCESS)
         return PLAT_ERROR_ACCESS_DENIED;
-    ok = writeAll(out, text) && fsync(out) == 0;
-    ok = close(out) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return PLAT_ERROR_ACCESS_DENIED;
-    }
     return PLAT_ERROR_SUCCESS;
 }
 

@@ -1,4 +1,4 @@
-// The identity file, the store file and its backup: load, save through the backup, verify.
+// The store file and its backup: load, save through the backup, verify.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,36 +79,80 @@ HxResult readWhole(const char* path, std::vector<uint8_t>& bytes)
     return n == bytes.size() ? HX_OK : HX_E_SECRSAV_SHORTREAD;
 }
 
-// The decoded content of a store file, kept apart until it is known to be whole.
-struct Scratch {
-    SecrSavStore s{};
-    Scratch() { s.info.size = sizeof s.info; }
-    ~Scratch() { DestroyTables(&s); }
-};
+}  // namespace
 
-HxResult parse(std::vector<uint8_t>& bytes, Scratch& out, uint8_t* sealedMasterKey)
+StoreImage::StoreImage()
 {
-    if (bytes.empty() || bytes[0] != 1)
+    content.info.size = sizeof content.info;
+}
+
+StoreImage::~StoreImage()
+{
+    DestroyTables(&content);
+    Wipe(sealedMasterKey, sizeof sealedMasterKey);
+}
+
+HxResult ReadImage(const char* path, StoreImage& out)
+{
+    HxResult rc = readWhole(path, out.raw);
+    if (rc != HX_OK)
+        return rc;
+    if (out.raw.empty() || out.raw[0] != 1)
         return HX_E_SECRSAV_VERSION;
-    if (bytes.size() < 3)
+    if (out.raw.size() < 3)
         return HX_E_SECRSAV_FIELD;
-    uint8_t mask = bytes[2];
-    for (size_t i = 3; i < bytes.size(); ++i)
-        bytes[i] ^= mask;
-    HxResult rc = CreateTables(&out.s);
+    std::vector<uint8_t> bytes(out.raw.begin() + 3, out.raw.end());
+    for (uint8_t& b : bytes)
+        b ^= out.raw[2];
+    rc = CreateTables(&out.content);
     if (rc == HX_OK)
-        rc = DecodeStore(&out.s, bytes.data() + 3, bytes.size() - 3);
+        rc = DecodeStore(&out.content, bytes.data(), bytes.size());
+    Wipe(bytes.data(), bytes.size());
     if (rc != HX_OK)
         return rc;
     void* server = nullptr;
-    if (StrHashTable_Find(out.s.accounts, "server", &server) != HX_OK || !server)
+    if (StrHashTable_Find(out.content.accounts, "server", &server) != HX_OK || !server)
         return HX_E_SECRSAV_NOACCOUNT;
-    std::memcpy(sealedMasterKey, static_cast<Account*>(server)->sealedMasterKey, kKeySize);
+    std::memcpy(out.sealedMasterKey, static_cast<Account*>(server)->sealedMasterKey, kKeySize);
     return HX_OK;
 }
 
+bool IdentityOpens(const StoreImage& image, const uint8_t* identity)
+{
+    void* value = nullptr;
+    if (!identity || StrHashTable_Find(image.content.accounts, "server", &value) != HX_OK || !value)
+        return false;
+    const auto* server = static_cast<const Account*>(value);
+    // The secret of "server" is the identity key: the identity that deciphers it is the one.
+    KeyBuffer identityKey, masterKey;
+    SecretBuffer secret;
+    if (DeriveIdentityKey(identity, identityKey) != HX_OK ||
+        Cipher(false, identityKey.bytes, server->sealedMasterKey, kKeySize, masterKey.bytes) != HX_OK ||
+        OpenSecret(masterKey, server->desc.secret, secret) != HX_OK)
+        return false;
+    uint8_t expected[kSecretSize] = {};
+    std::memcpy(expected, identityKey.bytes, kKeySize);
+    bool same = std::memcmp(expected, secret.bytes, kSecretSize) == 0;
+    Wipe(expected, sizeof expected);
+    return same;
+}
+
+HxResult ReplaceWhole(const char* path, const void* data, size_t length)
+{
+    std::string host = Plat_HostPathString(path);
+    if (host.empty())
+        return HX_E_SECRSAV_OPEN;
+    // New files are for their owner's eyes only: they hold the roots of every key.
+    uint32_t error = Plat_ReplaceFile(host.c_str(), data, length, 0600);
+    if (error == PLAT_ERROR_SUCCESS)
+        return HX_OK;
+    return error == PLAT_ERROR_WRITE_FAULT || error == PLAT_ERROR_DISK_FULL ? HX_E_FAIL : HX_E_SECRSAV_OPEN;
+}
+
+namespace {
+
 // Moves the loaded content into the store, whose tables are replaced.
-HxResult adopt(SecrSavStore* s, Scratch& loaded, const uint8_t* identity, const uint8_t* sealedMasterKey)
+HxResult adopt(SecrSavStore* s, StoreImage& loaded, const uint8_t* identity)
 {
     auto* id = static_cast<uint8_t*>(ZeroAlloc(kIdentitySize + 1));
     auto* key = static_cast<uint8_t*>(ZeroAlloc(kKeySize + 1));
@@ -118,12 +162,12 @@ HxResult adopt(SecrSavStore* s, Scratch& loaded, const uint8_t* identity, const 
         return HX_E_NOMEM;
     }
     std::memcpy(id, identity, kIdentitySize);
-    std::memcpy(key, sealedMasterKey, kKeySize);
-    std::swap(s->accounts, loaded.s.accounts);
-    std::swap(s->nodes, loaded.s.nodes);
-    std::swap(s->recordsA, loaded.s.recordsA);
-    std::swap(s->recordsB, loaded.s.recordsB);
-    s->info = loaded.s.info;
+    std::memcpy(key, loaded.sealedMasterKey, kKeySize);
+    std::swap(s->accounts, loaded.content.accounts);
+    std::swap(s->nodes, loaded.content.nodes);
+    std::swap(s->recordsA, loaded.content.recordsA);
+    std::swap(s->recordsB, loaded.content.recordsB);
+    s->info = loaded.content.info;
     if (s->identity) {
         Wipe(s->identity, kIdentitySize);
         std::free(s->identity);
@@ -172,40 +216,24 @@ HxResult writeBackup(const char* path, const uint8_t* data, size_t length)
     return rc;
 }
 
-// Creates a missing store file readable by its owner only, before the copy fills it.
-void prepareStoreFile(const char* path)
-{
-    std::string host = Plat_HostPathString(path);
-    if (host.empty())
-        return;
-    int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        close(fd);
-}
-
-std::string backupPath(const SecrSavStore* s)
-{
-    return std::string(s->storePath) + ".bak";
-}
-
 }  // namespace
 
-HxResult LoadFile(SecrSavStore* s, const char* path, bool keep)
+HxResult LoadFile(SecrSavStore* s, const char* path, const uint8_t* identity, StoreImage* image)
+{
+    StoreImage local;
+    StoreImage& loaded = image ? *image : local;
+    NamedMutex_Wait(s->mutex, NAMEDMUTEX_INFINITE);
+    HxResult rc = ReadImage(path, loaded);
+    NamedMutex_Release(s->mutex);
+    return rc == HX_OK ? adopt(s, loaded, identity) : rc;
+}
+
+HxResult LoadFromDisk(SecrSavStore* s, const char* path, StoreImage* image)
 {
     uint8_t identity[kIdentitySize];
     HxResult rc = ReadIdentity(s->identityPath, identity);
-    if (rc != HX_OK)
-        return rc;
-    NamedMutex_Wait(s->mutex, NAMEDMUTEX_INFINITE);
-    std::vector<uint8_t> bytes;
-    rc = readWhole(path, bytes);
-    NamedMutex_Release(s->mutex);
-    Scratch loaded;
-    uint8_t sealed[kKeySize] = {};
     if (rc == HX_OK)
-        rc = parse(bytes, loaded, sealed);
-    if (rc == HX_OK && keep)
-        rc = adopt(s, loaded, identity, sealed);
+        rc = LoadFile(s, path, identity, image);
     Wipe(identity, sizeof identity);
     return rc;
 }
@@ -213,22 +241,24 @@ HxResult LoadFile(SecrSavStore* s, const char* path, bool keep)
 HxResult LoadWithBackup(SecrSavStore* s)
 {
     FileGuard guard(s);
-    HxResult rc = LoadFile(s, s->storePath, true);
-    if (rc == HX_OK)
-        return HX_OK;
-    std::string backup = backupPath(s);
-    rc = LoadFile(s, backup.c_str(), true);
+    HxResult rc = SettleIdentityChange(s, nullptr);
     if (rc != HX_OK)
         return rc;
-    prepareStoreFile(s->storePath);
-    FileUtil_CopyFile(backup.c_str(), s->storePath);
+    rc = LoadFromDisk(s, s->storePath, nullptr);
+    if (rc == HX_OK)
+        return HX_OK;
+    std::string backup = BackupPath(s);
+    StoreImage image;
+    rc = LoadFromDisk(s, backup.c_str(), &image);
+    if (rc != HX_OK)
+        return rc;
+    ReplaceWhole(s->storePath, image.raw.data(), image.raw.size());
     return HX_OK;
 }
 
-HxResult SaveStore(SecrSavStore* s)
+HxResult SaveLocked(SecrSavStore* s)
 {
-    FileGuard guard(s);
-    std::string backup = backupPath(s);
+    std::string backup = BackupPath(s);
     uint8_t mask = 0;
     HxResult rc = Rand_FillBytes(&mask, 1, 255, 1) == HX_OK ? HX_OK : HX_E_FAIL;
     uint8_t* data = nullptr;
@@ -238,34 +268,34 @@ HxResult SaveStore(SecrSavStore* s)
     if (rc == HX_OK)
         rc = writeBackup(backup.c_str(), data, length);
     std::free(data);
-    // Whatever happened above, a backup that reads whole replaces the store file.
-    if (LoadFile(s, backup.c_str(), false) == HX_OK) {
-        prepareStoreFile(s->storePath);
-        HxResult copied = FileUtil_CopyFile(backup.c_str(), s->storePath);
-        if (rc == HX_OK && copied != HX_OK)
-            rc = copied;
-    }
+    // Whatever happened above, a backup that reads whole replaces the store file, if it was sealed
+    // under the store's identity: one left by a change of identity that did not happen would
+    // otherwise put secrets that read as noise in its place.
+    uint8_t identity[kIdentitySize];
+    bool known = s->identity || ReadIdentity(s->identityPath, identity) == HX_OK;
+    StoreImage image;
+    HxResult verified = known ? ReadImage(backup.c_str(), image) : HX_E_SECRSAV_NOMASTERKEY;
+    if (verified == HX_OK && !IdentityOpens(image, s->identity ? s->identity : identity))
+        verified = HX_E_SECRSAV_MISMATCH;
+    if (verified == HX_OK)
+        verified = ReplaceWhole(s->storePath, image.raw.data(), image.raw.size());
+    // A backup just written that does not read back, or that cannot replace the store file, is a
+    // failed save.
+    if (rc == HX_OK)
+        rc = verified;
+    Wipe(identity, sizeof identity);
     return rc;
 }
 
-HxResult WriteIdentity(SecrSavStore* s, const uint8_t* identity)
+HxResult SaveStore(SecrSavStore* s)
 {
-    if (!s->identityPath[0])
-        return HX_E_SECRSAV_NOIDPATH;
-    std::string host = Plat_HostPathString(s->identityPath);
-    int fd = host.empty() ? -1 : open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return HX_E_SECRSAV_OPEN;
-    fchmod(fd, 0600);  // the identity is the root of every key: for its owner's eyes only
-    FILE* f = fdopen(fd, "wb+");
-    if (!f) {
-        close(fd);
-        return HX_E_SECRSAV_OPEN;
-    }
-    size_t n = std::fwrite(identity, 1, kIdentitySize, f);
-    bool flushed = std::fflush(f) == 0 && fsync(fd) == 0;
-    std::fclose(f);
-    return n == kIdentitySize && flushed ? HX_OK : HX_E_SECRSAV_IDWRITE;
+    FileGuard guard(s);
+    return SaveLocked(s);
+}
+
+std::string BackupPath(const SecrSavStore* s)
+{
+    return std::string(s->storePath) + ".bak";
 }
 
 }  // namespace hx::secrsav

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace hx::secrsav {
 
@@ -170,21 +172,62 @@ HxResult GetRecordCount(SecrSavStore* s, StrHashTable* SecrSavStore::*table, uin
 HxResult GetRecord(SecrSavStore* s, StrHashTable* SecrSavStore::*table, const char* name, SecrSavRecord* out);
 
 // Files (store_file.cpp, store_codec.cpp).
-// Reads the identity and the store file at path and, with keep, replaces the store's tables,
-// keys and information by what it holds; without keep it only checks the files. Nothing of the
-// store changes unless the whole file reads. Takes the named mutex while it reads.
-HxResult LoadFile(SecrSavStore* s, const char* path, bool keep);
+// A store file as read: its bytes, and its content decoded apart from any store until it is
+// known to be whole.
+struct StoreImage {
+    std::vector<uint8_t> raw;
+    SecrSavStore content{};
+    uint8_t sealedMasterKey[kKeySize] = {};  // that of its "server" account
+    StoreImage();
+    ~StoreImage();
+    StoreImage(const StoreImage&) = delete;
+    StoreImage& operator=(const StoreImage&) = delete;
+};
+HxResult ReadImage(const char* path, StoreImage& out);
+// True when identity is the one the image was sealed under: it deciphers the secret of "server".
+bool IdentityOpens(const StoreImage& image, const uint8_t* identity);
+// Replaces a file whole (a new one readable by its owner only): 0, HX_E_SECRSAV_OPEN when the
+// scratch file cannot be made, HX_E_FAIL when writing it or renaming it failed.
+HxResult ReplaceWhole(const char* path, const void* data, size_t length);
+// Reads the store file at path and replaces the store's tables, keys and information by what it
+// holds, with identity as the store's identity. Nothing of the store changes unless the whole file
+// reads. The file as read goes to image when one is given. Takes the named mutex while it reads.
+HxResult LoadFile(SecrSavStore* s, const char* path, const uint8_t* identity, StoreImage* image);
+// LoadFile under the identity read from the store's identity file.
+HxResult LoadFromDisk(SecrSavStore* s, const char* path, StoreImage* image);
 // Open's load: the store file, else its backup, which then replaces the store file.
 HxResult LoadWithBackup(SecrSavStore* s);
-// Writes the backup, checks it by reading it back, and copies it over the store file.
+// Writes the backup, checks it by reading it back, and copies it over the store file; SaveLocked
+// is for a caller that holds the FileGuard.
 HxResult SaveStore(SecrSavStore* s);
+HxResult SaveLocked(SecrSavStore* s);
+std::string BackupPath(const SecrSavStore* s);
 HxResult ReadIdentity(const char* path, uint8_t* identity);
-HxResult WriteIdentity(SecrSavStore* s, const uint8_t* identity);
 // The store's sections after the 3-byte header, masked: 0, HX_E_SECRSAV_NOTHINGTOSAVE or a
 // cipher code. *data is freed by the caller.
 HxResult EncodeStore(SecrSavStore* s, uint8_t mask, uint8_t** data, size_t* length);
 // Parses unmasked section bytes into the tables and store information of s.
 HxResult DecodeStore(SecrSavStore* s, const uint8_t* data, size_t length);
+
+// A change of identity (store_identity.cpp). The store's content under a new identity and
+// master key, built apart from the store: accounts, nodes, store information and, with
+// replaceRecords, the two record tables.
+struct KeyedState {
+    SecrSavStore s{};
+    bool replaceRecords = false;
+    KeyedState();
+    ~KeyedState();
+    KeyedState(const KeyedState&) = delete;
+    KeyedState& operator=(const KeyedState&) = delete;
+};
+// Puts next in place of the store's content, on disk and in memory, or changes nothing: 0 when
+// the store file, its identity file and the store in memory all hold next (which then holds the
+// old content), else the failure, with the store as it was.
+HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next);
+// Finishes or undoes a change that a crash or a failure interrupted, from what the files hold;
+// *pendingOpens (may be null) tells whether the store file belonged to the new identity. Called
+// with the FileGuard held.
+HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens);
 
 // Lifecycle (store_lifecycle.cpp).
 HxResult Open(SecrSavStore** handle, const SecrSavOpenParam* p);

@@ -12,7 +12,8 @@ const uint8_t kFullRights[16] = {0x00, 0x0E, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x00,
 
 void Wipe(void* p, size_t n)
 {
-    explicit_bzero(p, n);
+    if (n)  // an empty buffer may have no address at all
+        explicit_bzero(p, n);
 }
 
 KeyBuffer::~KeyBuffer()

@@ -61,23 +61,6 @@ void destroy(SecrSavStore* s)
     std::free(s);
 }
 
-HxResult setKeys(SecrSavStore* s, const uint8_t* identity, const KeyBuffer& identityKey, const KeyBuffer& masterKey)
-{
-    auto* id = static_cast<uint8_t*>(ZeroAlloc(kIdentitySize + 1));
-    auto* sealed = static_cast<uint8_t*>(ZeroAlloc(kKeySize + 1));
-    HxResult rc = id && sealed ? Cipher(true, identityKey.bytes, masterKey.bytes, kKeySize, sealed) : HX_E_NOMEM;
-    if (rc != HX_OK) {
-        std::free(id);
-        std::free(sealed);
-        return rc;
-    }
-    std::memcpy(id, identity, kIdentitySize);
-    dropKeys(s);
-    s->identity = id;
-    s->sealedMasterKey = sealed;
-    return HX_OK;
-}
-
 HxResult addServer(SecrSavStore* s)
 {
     KeyBuffer identityKey;
@@ -94,15 +77,10 @@ HxResult addServer(SecrSavStore* s)
     return rc;
 }
 
-// Everything sealed again under a new master key, "server" with the new identity key as its
-// secret, built apart from the store so that a failure changes nothing.
-struct Resealed {
-    SecrSavStore s{};
-    ~Resealed() { DestroyTables(&s); }
-};
-
+// Everything sealed again under a new master key into out, "server" with the new identity key as
+// its secret.
 HxResult reseal(SecrSavStore* s, const KeyBuffer& oldKey, const KeyBuffer& newKey, const KeyBuffer& newIdentityKey,
-                Resealed& out)
+                KeyedState& out)
 {
     out.s.digest = s->digest;
     HxResult rc = CreateTables(&out.s);
@@ -152,32 +130,31 @@ HxResult reseal(SecrSavStore* s, const KeyBuffer& oldKey, const KeyBuffer& newKe
     return rc;
 }
 
-void adoptResealed(SecrSavStore* s, Resealed& r)
+// The keys of next: the identity, and a new master key sealed under the identity's key.
+HxResult newKeys(KeyedState& next, const uint8_t* identity, KeyBuffer& masterKey, KeyBuffer& identityKey)
 {
-    std::swap(s->accounts, r.s.accounts);
-    std::swap(s->nodes, r.s.nodes);
-    s->info = r.s.info;
+    next.s.identity = static_cast<uint8_t*>(ZeroAlloc(kIdentitySize + 1));
+    next.s.sealedMasterKey = static_cast<uint8_t*>(ZeroAlloc(kKeySize + 1));
+    if (!next.s.identity || !next.s.sealedMasterKey)
+        return HX_E_NOMEM;
+    std::memcpy(next.s.identity, identity, kIdentitySize);
+    HxResult rc = NewMasterKey(masterKey);
+    if (rc == HX_OK)
+        rc = DeriveIdentityKey(identity, identityKey);
+    if (rc == HX_OK)
+        rc = Cipher(true, identityKey.bytes, masterKey.bytes, kKeySize, next.s.sealedMasterKey);
+    return rc;
 }
 
-// Replaces identity and master key, with everything sealed again; the identity file is written
-// (when writeFile) before anything of the store changes.
-HxResult replaceKeys(SecrSavStore* s, const uint8_t* identity, bool writeFile)
+// The store's content under identity and a new master key, into next.
+HxResult rekeyed(SecrSavStore* s, const uint8_t* identity, KeyedState& next)
 {
     KeyBuffer oldKey, newKey, newIdentityKey;
     HxResult rc = UnsealMasterKey(s, oldKey);
     if (rc == HX_OK)
-        rc = NewMasterKey(newKey);
+        rc = newKeys(next, identity, newKey, newIdentityKey);
     if (rc == HX_OK)
-        rc = DeriveIdentityKey(identity, newIdentityKey);
-    Resealed resealed;
-    if (rc == HX_OK)
-        rc = reseal(s, oldKey, newKey, newIdentityKey, resealed);
-    if (rc == HX_OK && writeFile)
-        rc = WriteIdentity(s, identity);
-    if (rc == HX_OK)
-        rc = setKeys(s, identity, newIdentityKey, newKey);
-    if (rc == HX_OK)
-        adoptResealed(s, resealed);
+        rc = reseal(s, oldKey, newKey, newIdentityKey, next);
     return rc;
 }
 
@@ -189,74 +166,61 @@ HxResult Create(SecrSavStore* s, const SecrSavAccountDesc* first)
         return HX_E_INVALIDARG;
     if (!first->name[0])
         return HX_E_SECRSAV_NONAME;
-    {
-        Guard guard(s);
-        if (!s->identityPath[0])
-            return HX_E_SECRSAV_NOIDPATH;
-        uint8_t identity[kIdentitySize];
-        KeyBuffer masterKey, identityKey;
-        HxResult rc = NewMasterKey(masterKey);
-        if (rc == HX_OK)
-            rc = NewIdentity(identity);
-        if (rc == HX_OK)
-            rc = DeriveIdentityKey(identity, identityKey);
-        if (rc == HX_OK)
-            rc = WriteIdentity(s, identity);
-        if (rc == HX_OK) {
-            EmptyTables(s);
-            std::memset(&s->info, 0, sizeof s->info);
-            s->info.size = sizeof s->info;
-            rc = setKeys(s, identity, identityKey, masterKey);
-        }
-        Wipe(identity, sizeof identity);
-        if (rc == HX_OK)
-            rc = addServer(s);
-        if (rc == HX_OK)
-            rc = AddAccountLocked(s, first, kFullRights);
-        if (rc != HX_OK)
-            return rc;
-    }
-    return SaveStore(s);
+    if (!s->identityPath[0])
+        return HX_E_SECRSAV_NOIDPATH;
+    KeyedState next;
+    next.replaceRecords = true;
+    uint8_t identity[kIdentitySize];
+    KeyBuffer masterKey, identityKey;
+    HxResult rc = NewIdentity(identity);
+    if (rc == HX_OK)
+        rc = newKeys(next, identity, masterKey, identityKey);
+    Wipe(identity, sizeof identity);
+    if (rc == HX_OK)
+        rc = CreateTables(&next.s);
+    next.s.digest = s->digest;
+    if (rc == HX_OK)
+        rc = addServer(&next.s);
+    if (rc == HX_OK)
+        rc = AddAccountLocked(&next.s, first, kFullRights);
+    next.s.digest = nullptr;
+    return rc == HX_OK ? ChangeIdentity(s, next) : rc;
 }
 
 HxResult Rekey(SecrSavStore* s)
 {
-    {
-        Guard guard(s);
-        if (!s->identityPath[0])
-            return HX_E_SECRSAV_NOIDPATH;
-        uint8_t identity[kIdentitySize];
-        HxResult rc = NewIdentity(identity);
-        if (rc == HX_OK)
-            rc = replaceKeys(s, identity, true);
-        Wipe(identity, sizeof identity);
-        if (rc != HX_OK)
-            return rc;
-    }
-    return SaveStore(s);
+    FileGuard guard(s);  // nothing changes the store between its copy under the new keys and the save
+    if (!s->identityPath[0])
+        return HX_E_SECRSAV_NOIDPATH;
+    uint8_t identity[kIdentitySize];
+    KeyedState next;
+    HxResult rc = NewIdentity(identity);
+    if (rc == HX_OK)
+        rc = rekeyed(s, identity, next);
+    Wipe(identity, sizeof identity);
+    return rc == HX_OK ? ChangeIdentity(s, next) : rc;
 }
 
+// The imported identity also replaces the content of the store's identity file, through the
+// same change as a rekey, so that an open after a crash finds the store under either path.
 HxResult ImportIdentity(SecrSavStore* s, const char* path)
 {
     if (!path || !path[0] || strnlen(path, kPathSize) >= kPathSize)
         return HX_E_INVALIDARG;
-    {
-        Guard guard(s);
-        if (!s->sealedMasterKey)
-            return HX_E_SECRSAV_NOMASTERKEY;
-        std::string oldPath = s->identityPath;
+    FileGuard guard(s);
+    if (!s->sealedMasterKey)
+        return HX_E_SECRSAV_NOMASTERKEY;
+    uint8_t identity[kIdentitySize];
+    KeyedState next;
+    HxResult rc = ReadIdentity(path, identity);
+    if (rc == HX_OK)
+        rc = rekeyed(s, identity, next);
+    Wipe(identity, sizeof identity);
+    if (rc == HX_OK)
+        rc = ChangeIdentity(s, next);
+    if (rc == HX_OK)
         Str_Copy(s->identityPath, path, sizeof s->identityPath);
-        uint8_t identity[kIdentitySize];
-        HxResult rc = ReadIdentity(path, identity);
-        if (rc == HX_OK)
-            rc = replaceKeys(s, identity, false);
-        Wipe(identity, sizeof identity);
-        if (rc != HX_OK) {
-            Str_Copy(s->identityPath, oldPath.c_str(), sizeof s->identityPath);
-            return rc;
-        }
-    }
-    return SaveStore(s);
+    return rc;
 }
 
 HxResult Open(SecrSavStore** handle, const SecrSavOpenParam* p)
@@ -332,7 +296,9 @@ HxResult Reload(SecrSavStore** handle)
     SecrSavStore* s = *handle;
     {
         FileGuard guard(s);
-        rc = LoadFile(s, s->storePath, true);
+        rc = SettleIdentityChange(s, nullptr);
+        if (rc == HX_OK)
+            rc = LoadFromDisk(s, s->storePath, nullptr);
         if (rc != HX_OK) {
             EmptyTables(s);
             dropKeys(s);

@@ -8,7 +8,9 @@
 #include <halvexa/xml_writer.h>
 
 #include "common/xml/keyvalue_schema.h"
+#include "common/xml/xml_text.h"
 #include "plat.h"
+#include "plat_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 struct XmlKeyValueDoc {
     uint32_t magic;
@@ -216,50 +219,27 @@ bool WriteAll(FILE* f, const char* text, size_t len)
     return whole;
 }
 
-// A regular file (or a new one) is replaced whole: the document goes to a scratch file beside it,
-// which is renamed over the old one only when every byte is on disk, so that a full disk or a
-// crash half-way leaves the previous document in place. Anything else (a device, a pipe) is
-// written in place.
+// A regular file (or a new one) is replaced whole, so that a full disk or a crash half-way
+// leaves the previous document in place. Anything else (a device, a pipe) is written in place.
 HxResult WriteFile(const char* path, const char* text, size_t len)
 {
     char host[kHostPathMax];
     if (Plat_HostPath(path, host, sizeof host) != 0)
         return XMLKV_E_OPEN;
     struct stat st;
-    bool exists = stat(host, &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
+    if (stat(host, &st) == 0 && !S_ISREG(st.st_mode)) {
         FILE* f = std::fopen(host, "wb");
         if (!f)
             return XMLKV_E_OPEN;
         bool whole = WriteAll(f, text, len);
         return std::fclose(f) == 0 && whole ? HX_OK : XMLKV_E_WRITE;
     }
-    char target[PATH_MAX];
-    if (exists && !realpath(host, target))  // save through a link into the file it names
-        return XMLKV_E_OPEN;
-    if (!exists && std::snprintf(target, sizeof target, "%s", host) >= static_cast<int>(sizeof target))
-        return XMLKV_E_OPEN;
-    static std::atomic<unsigned> serial{0};
-    char scratch[PATH_MAX + 32];
-    std::snprintf(scratch, sizeof scratch, "%s.%d.%u.tmp", target, static_cast<int>(getpid()), serial++);
-    int fd = open(scratch, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? (st.st_mode & 07777) : 0666);
-    if (fd < 0)
-        return XMLKV_E_OPEN;
-    if (exists)
-        fchmod(fd, st.st_mode & 07777);  // the old file's rights, whatever the umask
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(scratch);
-        return XMLKV_E_OPEN;
-    }
-    bool whole = WriteAll(f, text, len) && fsync(fileno(f)) == 0;
-    whole = std::fclose(f) == 0 && whole;
-    if (!whole || rename(scratch, target) != 0) {
-        unlink(scratch);
-        return XMLKV_E_WRITE;
-    }
-    return HX_OK;
+    std::string document = XMLKV_DECLARATION;
+    document.append(text, len);
+    uint32_t error = Plat_ReplaceFile(host, document.data(), document.size(), 0666);
+    if (error == PLAT_ERROR_SUCCESS)
+        return HX_OK;
+    return error == PLAT_ERROR_WRITE_FAULT || error == PLAT_ERROR_DISK_FULL ? XMLKV_E_WRITE : XMLKV_E_OPEN;
 }
 
 }  // namespace
@@ -320,7 +300,9 @@ HxResult XmlKeyValueDoc_SetValue(XmlKeyValueDoc* d, const char* key, const char*
     HxResult rc = Handle_Check(d, HX_MAGIC_KEYVALUEDOC);
     if (rc != HX_OK)
         return rc;
-    if (!key || !value)
+    // A value the document cannot carry would make the next save write a file that no longer
+    // loads.
+    if (!key || !value || !hx_xml::IsXmlText(value))
         return HX_E_INVALIDARG;
     void* old = nullptr;
     if (StrHashTable_Find(d->properties, key, &old) != HX_OK)

@@ -6,6 +6,7 @@
 
 #include "common/xml/block_pool.h"
 #include "common/xml/text_buffer.h"
+#include "common/xml/xml_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +65,7 @@ HxResult CheckName(const char* name)
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
         if (*p <= ' ' || *p == 0x7f || NeedsEscape(*p) || std::strchr("!@#%^*()[]{}|\\?~,+$/=;`", *p))
             return XMLW_E_NAME;
-    return HX_OK;
+    return IsXmlText({name, len}) ? HX_OK : XMLW_E_NAME;
 }
 
 Pending* PopParent(XmlWriter* w)
@@ -302,8 +303,11 @@ HxResult XmlWriter_AddAttribute(XmlWriter* w, const char* name, const char* valu
         return rc;
     if ((rc = CheckName(name)) != HX_OK)
         return rc;
-    if (!value || BoundedLen(value, XMLW_NAME_MAX + 1) > XMLW_NAME_MAX)
+    size_t len = value ? BoundedLen(value, XMLW_NAME_MAX + 1) : 0;
+    if (!value || len > XMLW_NAME_MAX)
         return HX_E_INVALIDARG;
+    if (!IsXmlText({value, len}))
+        return XMLW_E_TEXT;
     if (!w->pending)
         return XMLW_E_NO_ELEMENT;
     if (w->pending->tagClosed)
@@ -323,6 +327,8 @@ HxResult XmlWriter_AddText(XmlWriter* w, const char* text, size_t length)
     size_t len = text ? BoundedLen(text, length) : 0;
     if (len == 0)
         return HX_OK;
+    if (!IsXmlText({text, len}))
+        return XMLW_E_TEXT;
     if ((rc = CloseStartTag(w)) != HX_OK)
         return rc;
     w->pending->hasContent = true;

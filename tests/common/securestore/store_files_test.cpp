@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "store_fixture.h"
@@ -228,4 +229,111 @@ TEST_F(StoreTest, ReloadSeesAnotherHandlesSave)
     std::filesystem::remove(store());
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Reload, &s), HX_E_SECRSAV_MISSING);
     EXPECT_EQ(s, nullptr);  // closed
+}
+
+// A change of identity whose save fails changes nothing: neither the files nor the open store.
+TEST_F(StoreTest, IdentityChangeWithAFailedSaveKeepsTheOldStore)
+{
+    hxtest::TempDir other;
+    const std::string imported = other.file("imported.key");
+    struct Case {
+        const char* what;
+        std::function<HxResult(SecrSavStore*)> change;
+    } cases[] = {
+        {"rekey", [](SecrSavStore* st) { return SecrSav_DoOper(eSecrSavOper_Rekey, st); }},
+        {"import", [&](SecrSavStore* st) { return SecrSav_DoOper(eSecrSavOper_ImportIdentity, st, imported.c_str()); }},
+        {"create over the store",
+         [](SecrSavStore* st) {
+             SecrSavAccountDesc first = Account("fresh", "fresh-secret");
+             return SecrSav_DoOper(eSecrSavOper_Create, st, &first);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateStore();
+        fill(s);
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+        writeBytes(imported, std::string(96, 'i'));
+        const std::string identityBefore = hxtest::ReadFile(identity());
+        const std::string storeBefore = hxtest::ReadFile(store());
+        std::filesystem::remove(backup());
+        std::filesystem::create_directory(backup());  // the save cannot write its backup
+        EXPECT_NE(c.change(s), 0);
+        expectFilled(s);  // the open store kept its content and keys
+        EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);
+        EXPECT_EQ(hxtest::ReadFile(store()), storeBefore);
+        EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
+        std::filesystem::remove(backup());
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);  // still sealed under the old identity
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+        ASSERT_EQ(OpenExisting(&s), 0);
+        expectFilled(s);
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove_all(e.path());
+    }
+}
+
+// A rekey interrupted at each step between its writes: open finishes it when the store file
+// already holds the new keys and undoes it otherwise, and the secrets read either way.
+TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
+{
+    CreateStore();
+    fill(s);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+    const std::string oldId = hxtest::ReadFile(identity()), oldStore = hxtest::ReadFile(store());
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Rekey, s), 0);
+    const std::string newId = hxtest::ReadFile(identity()), newStore = hxtest::ReadFile(store());
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    ASSERT_NE(oldId, newId);
+    const std::string none = "\x01missing";
+    struct Case {
+        const char* what;
+        std::string identity, pending, store, backup;
+        std::string identityAfter;
+    } cases[] = {
+        {"pending written", oldId, newId, oldStore, oldStore, oldId},
+        {"backup written", oldId, newId, oldStore, newStore, oldId},
+        {"store replaced", oldId, newId, newStore, newStore, newId},
+        {"store replaced, backup damaged", oldId, newId, newStore, "damaged", newId},
+        {"store damaged, backup new", oldId, newId, "damaged", newStore, newId},
+        {"store damaged, backup old", oldId, newId, "damaged", oldStore, oldId},
+        {"first create, store replaced", none, newId, newStore, newStore, newId},
+        {"done", newId, none, newStore, newStore, newId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::pair<std::string, const std::string*> files[] = {
+            {identity(), &c.identity}, {identity() + ".new", &c.pending}, {store(), &c.store}, {backup(), &c.backup}};
+        for (const auto& [path, bytes] : files) {
+            std::filesystem::remove(path);
+            if (*bytes != none)
+                writeBytes(path, *bytes);
+        }
+        ASSERT_EQ(OpenExisting(&s), 0);
+        expectFilled(s);
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+        EXPECT_EQ(hxtest::ReadFile(identity()), c.identityAfter);
+        EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
+        ASSERT_EQ(OpenExisting(&s), 0);  // and again, now that nothing is pending
+        expectFilled(s);
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+    }
+}
+
+// A pending identity that nothing was saved under goes; one beside a store that cannot be read
+// stays, since it may be the only key to that store.
+TEST_F(StoreTest, PendingIdentityOfAStoreThatCannotBeReadStays)
+{
+    CreateStore();
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    writeBytes(identity() + ".new", std::string(96, 'p'));
+    writeBytes(store(), "damaged");
+    writeBytes(backup(), "damaged");
+    EXPECT_NE(OpenExisting(&s), 0);
+    EXPECT_TRUE(std::filesystem::exists(identity() + ".new"));
+    std::filesystem::remove(store());
+    std::filesystem::remove(backup());
+    EXPECT_EQ(OpenExisting(&s), HX_E_SECRSAV_MISSING);
+    EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
 }

@@ -184,6 +184,42 @@ TEST(XmlKeyValueDoc, SaveThenLoadKeepsEverything)
     XmlKeyValueDoc_Free(&doc);
 }
 
+// A value that XML cannot carry is refused, and the saved document still loads with everything.
+TEST(XmlKeyValueDoc, ValuesThatXmlCannotCarryAreRefused)
+{
+    hxtest::TempDir dir;
+    dir.write("Config.xml", "<Configuration><Property Key=\"StationGUID\">{5F1E}</Property>"
+                            "<Property Key=\"a\">old</Property></Configuration>");
+    const std::string path = dir.file("Config.xml");
+    struct Case {
+        std::string value;
+        HxResult rc;
+    } cases[] = {
+        {"a\x01" "b", HX_E_INVALIDARG}, {"a\x1b[0m", HX_E_INVALIDARG}, {"a\xff" "b", HX_E_INVALIDARG},
+        {"cut \xc3", HX_E_INVALIDARG}, {"cut \xe2\x82", HX_E_INVALIDARG}, {"\xc0\xaf", HX_E_INVALIDARG},
+        {"\xed\xa0\x80", HX_E_INVALIDARG}, {"\xef\xbf\xbe", HX_E_INVALIDARG}, {"\xef\xbf\xbf", HX_E_INVALIDARG},
+        {"\xf4\x90\x80\x80", HX_E_INVALIDARG}, {"\x80", HX_E_INVALIDARG},
+        {"tab\tlf\ncr\r", HX_OK}, {"\xc3\xa9\xe2\x82\xac\xef\xbf\xbd\xf4\x8f\xbf\xbf", HX_OK}, {"", HX_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        XmlKeyValueDoc* doc = nullptr;
+        ASSERT_EQ(Load(path, &doc), HX_OK);
+        const std::string before = Show(doc, {"StationGUID", "a"}, {});
+        EXPECT_EQ(XmlKeyValueDoc_SetValue(doc, "a", c.value.c_str()), c.rc);
+        const std::string expected = c.rc == HX_OK ? "StationGUID={5F1E};a=" + c.value + ";" : before;
+        EXPECT_EQ(Show(doc, {"StationGUID", "a"}, {}), expected);
+        ASSERT_EQ(XmlKeyValueDoc_Save(doc, path.c_str()), HX_OK);
+        XmlKeyValueDoc_Free(&doc);
+        EXPECT_EQ(xmltest::Lint(hxtest::ReadFile(path)), "");
+        ASSERT_EQ(Load(path, &doc), HX_OK);
+        EXPECT_EQ(Show(doc, {"StationGUID", "a"}, {}), expected);
+        XmlKeyValueDoc_SetValue(doc, "a", "old");
+        ASSERT_EQ(XmlKeyValueDoc_Save(doc, path.c_str()), HX_OK);
+        XmlKeyValueDoc_Free(&doc);
+    }
+}
+
 TEST(XmlKeyValueDoc, SaveFailures)
 {
     hxtest::TempDir dir;

@@ -115,6 +115,31 @@ TEST(XmlWriter, StateTable)
     }
 }
 
+// Bytes that are not well-formed UTF-8, and characters that XML 1.0 cannot carry.
+const char* const kNotXmlText[] = {
+    "a\x01" "b", "\x1f", "\x08", "a\xff" "b", "a\xc3", "\xe2\x82", "\x80", "\xc0\xaf", "\xed\xa0\x80",
+    "\xed\xbf\xbf", "\xef\xbf\xbe", "\xef\xbf\xbf", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80",
+};
+
+TEST(XmlWriter, TextThatXmlCannotCarryIsRefused)
+{
+    for (const char* bad : kNotXmlText) {
+        const std::string b = bad;
+        Played run = Play({{'S', "", "", HX_OK}, {'E', "r", "", HX_OK}, {'T', "x" + b, "", XMLW_E_TEXT},
+                           {'A', "a", b, XMLW_E_TEXT}, {'E', "n" + b, "", XMLW_E_NAME}, {'A', "k" + b, "v", XMLW_E_NAME},
+                           {'A', "a", "kept", HX_OK}, {'G', "", "", HX_OK}});
+        EXPECT_EQ(run.codes, (std::vector<HxResult>{HX_OK, HX_OK, XMLW_E_TEXT, XMLW_E_TEXT, XMLW_E_NAME, XMLW_E_NAME,
+                                                    HX_OK, HX_OK}))
+            << testing::PrintToString(b);
+        EXPECT_EQ(run.doc, "<r a=\"kept\" />") << testing::PrintToString(b);  // nothing of the refused calls
+    }
+    // The edges of what may be written.
+    const std::string good = "\t\n\r \x7f\xc2\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbd\xf0\x90\x80\x80\xf4\x8f\xbf\xbf";
+    Played run = Play({{'S', "", "", HX_OK}, {'E', "r", "", HX_OK}, {'A', "a", good, HX_OK}, {'T', good, "", HX_OK},
+                       {'G', "", "", HX_OK}});
+    EXPECT_EQ(xmltest::Lint(run.doc), "");
+}
+
 TEST(XmlWriter, NamespacedDocument)
 {
     XmlWriterCreate ns{sizeof ns, 1, 0, XMLW_NAMESPACED, "urn:x?a=\"1\"", "p"};

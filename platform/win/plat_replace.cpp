@@ -1,0 +1,107 @@
+// Replacing a file whole: the one way every writer of a document, a settings file or a store
+// puts a new version in place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "plat_errno.h"
+#include "plat_file.h"
+
+namespace {
+
+bool writeWhole(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The folder that holds a host path, for its sync after the rename.
+bool syncFolder(const std::string& path)
+{
+    size_t cut = path.find_last_of('/');
+    std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// The file that a replace writes: the one a link names, so that the link stays; its mode, or
+// newMode (less the umask) when there is none yet. False for anything but a regular file.
+bool replaceTarget(const char* hostPath, uint32_t newMode, std::string& target, mode_t& mode, bool& existing,
+                   uint32_t& error)
+{
+    struct stat st;
+    target = hostPath;
+    mode = static_cast<mode_t>(newMode & 07777);
+    if (stat(hostPath, &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        error = Plat_FailErrno(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
+        return false;
+    }
+    mode = st.st_mode & 07777;
+    existing = true;
+    char resolved[PATH_MAX];
+    if (!realpath(hostPath, resolved)) {
+        error = Plat_FailErrno(errno);
+        return false;
+    }
+    target = resolved;
+    return true;
+}
+
+}  // namespace
+
+extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode)
+{
+    if (!hostPath || !*hostPath || (!data && size))
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
+    std::string target;
+    mode_t mode = 0;
+    uint32_t error = 0;
+    bool existing = false;
+    if (!replaceTarget(hostPath, newMode, target, mode, existing, error))
+        return error;
+    static std::atomic<unsigned> serial{0};
+    std::string scratch = target + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
+    int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return Plat_FailErrno(errno);
+    if (existing)
+        fchmod(fd, mode);  // the old file's rights, whatever the umask
+    errno = 0;
+    bool whole = writeWhole(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+    bool full = errno == ENOSPC;
+    whole = close(fd) == 0 && whole;  // a full disk may show only here, on some file systems
+    full = full || errno == ENOSPC;
+    if (!whole || rename(scratch.c_str(), target.c_str()) != 0) {
+        unlink(scratch.c_str());
+        return Plat_FailCode(full ? PLAT_ERROR_DISK_FULL : PLAT_ERROR_WRITE_FAULT);
+    }
+    // Without this the rename may not survive a power loss: the folder would still name the old
+    // file, or none.
+    if (!syncFolder(target))
+        return Plat_FailCode(PLAT_ERROR_WRITE_FAULT);
+    return PLAT_ERROR_SUCCESS;
+}

@@ -1,0 +1,154 @@
+// A change of the store's identity (create, rekey, import) spans two files, the identity file and
+// the store file. It is made so that after a crash at any point, or a failed write at any step,
+// open gives either the state before the change or the state after it, with every secret
+// readable:
+//   1. the new identity goes to a pending file beside the identity file (its path + ".new"),
+//      written whole and synced;
+//   2. the store is saved under the new keys: the backup, then the store file replaced whole;
+//   3. the pending file is renamed over the identity file, and the folder synced.
+// The store file decides which state holds: the secret of its "server" account is the key of the
+// identity it was sealed under. Whoever next finds a pending file (open, reload, the next change,
+// and the change itself after step 2) finishes the change with step 3 when the pending identity
+// opens the store file, and otherwise undoes it by removing the pending file. The named mutex is
+// held from step 1 to the end, so that no other process settles a change still under way.
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "common/securestore/store_internal.h"
+#include "plat_file.h"
+
+namespace hx::secrsav {
+
+namespace {
+
+std::string pendingPath(const SecrSavStore* s)
+{
+    return std::string(s->identityPath) + ".new";
+}
+
+void freeKey(uint8_t*& key, size_t size)
+{
+    if (key)
+        Wipe(key, size);
+    std::free(key);
+    key = nullptr;
+}
+
+void swapState(SecrSavStore* s, KeyedState& next)
+{
+    std::swap(s->accounts, next.s.accounts);
+    std::swap(s->nodes, next.s.nodes);
+    if (next.replaceRecords) {
+        std::swap(s->recordsA, next.s.recordsA);
+        std::swap(s->recordsB, next.s.recordsB);
+    }
+    std::swap(s->info, next.s.info);
+    std::swap(s->identity, next.s.identity);
+    std::swap(s->sealedMasterKey, next.s.sealedMasterKey);
+}
+
+// Undoing: a backup that the interrupted save left under the new identity gives way to the store
+// file, so that the fallback still reads under the identity that stays.
+void refreshBackup(const SecrSavStore* s, const StoreImage& store, const uint8_t* next)
+{
+    std::string path = BackupPath(s);
+    StoreImage backup;
+    if (ReadImage(path.c_str(), backup) == HX_OK && IdentityOpens(backup, next))
+        ReplaceWhole(path.c_str(), store.raw.data(), store.raw.size());
+}
+
+// Whether the pending identity opens what the store holds: its store file, else its backup.
+// Fails when neither reads, unless neither exists.
+HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* opens, bool* nothing)
+{
+    *opens = *nothing = false;
+    StoreImage store;
+    HxResult storeRc = ReadImage(s->storePath, store);
+    if (storeRc == HX_OK) {
+        *opens = IdentityOpens(store, next);
+        if (!*opens)
+            refreshBackup(s, store, next);
+        return HX_OK;
+    }
+    std::string path = BackupPath(s);
+    StoreImage backup;
+    HxResult backupRc = ReadImage(path.c_str(), backup);
+    if (backupRc == HX_OK) {
+        *opens = IdentityOpens(backup, next);
+        return HX_OK;
+    }
+    // A create that never wrote a store leaves nothing to decide; anything else may be a store
+    // that cannot be read now, and both identities stay for a later open.
+    *nothing = storeRc == HX_E_SECRSAV_MISSING && backupRc == HX_E_SECRSAV_MISSING;
+    return *nothing ? HX_OK : storeRc;
+}
+
+}  // namespace
+
+KeyedState::KeyedState()
+{
+    s.info.size = sizeof s.info;
+}
+
+KeyedState::~KeyedState()
+{
+    DestroyTables(&s);
+    freeKey(s.identity, kIdentitySize);
+    freeKey(s.sealedMasterKey, kKeySize);
+    Wipe(&s.info, sizeof s.info);
+}
+
+HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)
+{
+    if (pendingOpens)
+        *pendingOpens = false;
+    std::string pending = pendingPath(s);
+    if (FileUtil_Exists(pending.c_str()) != HX_OK)
+        return HX_OK;
+    uint8_t next[kIdentitySize];
+    HxResult rc = ReadIdentity(pending.c_str(), next);
+    bool opens = false, nothing = false;
+    if (rc == HX_OK)
+        rc = pendingOpensStore(s, next, &opens, &nothing);
+    Wipe(next, sizeof next);
+    if (rc != HX_OK)
+        return rc;
+    if (!opens)
+        return FileUtil_DeleteFile(pending.c_str()) == HX_OK ? HX_OK : HX_E_SECRSAV_OPEN;
+    if (pendingOpens)
+        *pendingOpens = true;
+    uint32_t moved = Plat_MoveFile(pending.c_str(), s->identityPath,
+                                   PLAT_MOVEFILE_REPLACE_EXISTING | PLAT_MOVEFILE_WRITE_THROUGH);
+    return moved == PLAT_ERROR_SUCCESS ? HX_OK : HX_E_SECRSAV_IDWRITE;
+}
+
+HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next)
+{
+    if (!s->identityPath[0])
+        return HX_E_SECRSAV_NOIDPATH;
+    if (!next.s.identity || !next.s.sealedMasterKey)
+        return HX_E_SECRSAV_NOMASTERKEY;
+    FileGuard guard(s);
+    HxResult rc = SettleIdentityChange(s, nullptr);  // one that an earlier failure left behind
+    if (rc != HX_OK)
+        return rc;
+    std::string pending = pendingPath(s);
+    rc = ReplaceWhole(pending.c_str(), next.s.identity, kIdentitySize);
+    if (rc != HX_OK)
+        return rc == HX_E_FAIL ? HX_E_SECRSAV_IDWRITE : rc;
+    swapState(s, next);
+    HxResult saved = SaveLocked(s);
+    bool took = false;
+    rc = SettleIdentityChange(s, &took);
+    // Once the store file holds the new keys the change has happened: a failed rename of the
+    // identity is reported, and the next settle finishes it.
+    if (took)
+        return rc;
+    swapState(s, next);
+    if (saved != HX_OK)
+        return saved;
+    return rc != HX_OK ? rc : HX_E_FAIL;
+}
+
+}  // namespace hx::secrsav

@@ -1,0 +1,102 @@
+// Replacing a file whole: what the path holds afterwards, its mode, and what is left beside it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "plat_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string listing(const std::string& folder)
+{
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names += e.path().filename().string() + ";";
+    return names;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(ReplaceFile, Targets)
+{
+    const std::string text = "new text\n";
+    struct Case {
+        const char* what;
+        void (*setUp)(const hxtest::TempDir&);
+        const char* path;
+        uint32_t rc;
+        const char* listing;  // of the folder afterwards: no scratch file stays
+        mode_t mode;          // of the target after a replace
+    } cases[] = {
+        {"new file gets the new mode less the umask", [](const hxtest::TempDir&) {}, "doc", 0, "doc;", 0640},
+        {"existing file keeps its mode",
+         [](const hxtest::TempDir& d) {
+             d.write("doc", "old");
+             chmod(d.file("doc").c_str(), 0606);
+         },
+         "doc", 0, "doc;", 0606},
+        {"a folder is refused", [](const hxtest::TempDir& d) { mkdir(d.file("doc").c_str(), 0700); }, "doc",
+         PLAT_ERROR_ACCESS_DENIED, "doc;", 0},
+        {"a pipe is refused", [](const hxtest::TempDir& d) { mkfifo(d.file("doc").c_str(), 0600); }, "doc",
+         PLAT_ERROR_ACCESS_DENIED, "doc;", 0},
+        {"a missing folder", [](const hxtest::TempDir&) {}, "none/doc", PLAT_ERROR_FILE_NOT_FOUND, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hxtest::TempDir dir;
+        c.setUp(dir);
+        const std::string path = dir.file(c.path);
+        mode_t umaskWas = umask(0027);
+        uint32_t rc = Plat_ReplaceFile(path.c_str(), text.data(), text.size(), 0660);
+        umask(umaskWas);
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(listing(dir.path()), c.listing);
+        if (rc == 0) {
+            EXPECT_EQ(hxtest::ReadFile(path), text);
+            EXPECT_EQ(modeOf(path), c.mode);
+        }
+    }
+    // A link stays, and the file it names is replaced.
+    hxtest::TempDir dir;
+    dir.write("real", "old");
+    ASSERT_EQ(symlink("real", dir.file("doc").c_str()), 0);
+    ASSERT_EQ(Plat_ReplaceFile(dir.file("doc").c_str(), text.data(), text.size(), 0600), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("doc")));
+    EXPECT_EQ(hxtest::ReadFile(dir.file("real")), text);
+}
+
+// A write that fails half-way leaves the old file and no scratch file.
+TEST(ReplaceFile, FailedWriteLeavesTheOldFile)
+{
+    hxtest::TempDir dir;
+    dir.write("doc", "old");
+    const std::string big(100000, 'x');
+    struct rlimit was {};
+    getrlimit(RLIMIT_FSIZE, &was);
+    struct rlimit small = was;
+    small.rlim_cur = 4096;  // files of this process may grow to 4 KiB only
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    uint32_t rc = Plat_ReplaceFile(dir.file("doc").c_str(), big.data(), big.size(), 0600);
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rc, PLAT_ERROR_WRITE_FAULT);
+    EXPECT_EQ(hxtest::ReadFile(dir.file("doc")), "old");
+    EXPECT_EQ(listing(dir.path()), "doc;");
+    EXPECT_EQ(Plat_ReplaceFile(nullptr, "x", 1, 0600), PLAT_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Plat_ReplaceFile(dir.file("doc").c_str(), nullptr, 1, 0600), PLAT_ERROR_INVALID_PARAMETER);
+}
