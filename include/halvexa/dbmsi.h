@@ -50,7 +50,7 @@ HALVEXA_BEGIN_C
 #define DBMSI_E_PREPARE HX_CODE(0x804c, 0x0003)     /* the statement text was refused */
 #define DBMSI_E_EXECUTE HX_CODE(0x804c, 0x0004)     /* the statement failed while running */
 #define DBMSI_E_STATE HX_CODE(0x804c, 0x0005)       /* call out of order (no text, no result) */
-#define DBMSI_E_OPEN HX_CODE(0x804c, 0x0006)        /* the database file could not be opened */
+#define DBMSI_E_OPEN HX_CODE(0x804c, 0x0006)        /* the database file is missing (none is created) or unreadable */
 #define DBMSI_E_NOKEY HX_CODE(0x804c, 0x0007)       /* keys are not handed out in advance */
 #define DBMSI_E_NOTOPEN HX_CODE(0x804c, 0x0008)     /* the connection is not open */
 #define DBMSI_E_TRANSACTION HX_CODE(0x804c, 0x0009) /* begin, commit or roll back failed */

@@ -105,7 +105,8 @@ HALVEXA_API HxResult MainDB_LoadEngineKind(MainDB* db);
 
 /* Opens the one database of kind (a MAINDB_KIND_* bit) named name into a new object. user and
    password may be null, but table objects are handed out only when both were given (an empty
-   text will do for SQLite). secureOperation null keeps the library's own secure store. */
+   text will do for SQLite). secureOperation null keeps the library's own secure store. The file
+   must exist: a missing one fails with HX_E_MAINDB_OPENFAILED and is not created. */
 HALVEXA_API HxResult MainDB_OpenByKind(MainDB** out, const char* callerId, uint32_t callerValue, const char* name,
                                        const char* user, const char* password,
                                        MainDBSecureOperation secureOperation, uint32_t kind);

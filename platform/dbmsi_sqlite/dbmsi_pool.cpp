@@ -96,7 +96,9 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
         return d;
     }
     sqlite3* db = nullptr;
-    int status = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Never created here: a missing file is a mistyped name or folder, and an empty database in
+    // its place would look like a station without data. Files are laid out from the schema.
+    int status = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
     // The read waits out another connection's commit like any statement.
     if (status == SQLITE_OK) {

@@ -35,6 +35,7 @@ void DbTest::SetUp()
     path = dir.file("main.db");
     engine.size = DBMSI_TABLE_SIZE;
     ASSERT_EQ(GetDBMSInterface_SQLITE(&engine, DBMSI_VERSION, 0), HX_OK);
+    Sqlite(path, "PRAGMA user_version = 0");  // the engine opens only files that are there
     table = Open();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(SqlTable_ExecText(table, CreateTableText("Items", kRowColumns, kRowColumnCount).c_str()), HX_OK);

@@ -35,6 +35,7 @@ protected:
         e.size = DBMSI_TABLE_SIZE;
         ASSERT_EQ(GetDBMSInterface_SQLITE(&e, DBMSI_VERSION, 0), HX_OK);
         ASSERT_EQ(e.createConnection(nullptr, &conn, 1), HX_OK);
+        Sqlite(dir.file("e.db"), "PRAGMA user_version = 0");
         ASSERT_EQ(e.open(conn, (dir.path() + "\\e.db").c_str(), nullptr, nullptr, 0), HX_OK);
         const char* create = "CREATE TABLE T (A INTEGER, B TEXT)";
         ASSERT_EQ(e.execText(conn, create, static_cast<uint32_t>(std::strlen(create))), HX_OK);
@@ -147,6 +148,19 @@ TEST_F(EngineSlots, KeysAndTransactions)
 
 namespace dbtest {
 namespace {
+
+// Opening never creates: a file that is not there fails as a failed open and stays absent.
+TEST_F(EngineSlots, MissingFileFailsToOpenAndStaysAbsent)
+{
+    for (const std::string& path : {dir.file("none.db"), dir.path() + "\\none.db", dir.file("sub/none.db")}) {
+        DBMSConnection c = nullptr;
+        ASSERT_EQ(e.createConnection(nullptr, &c, 1), HX_OK);
+        EXPECT_EQ(e.open(c, path.c_str(), nullptr, nullptr, 0), DBMSI_E_OPEN) << path;
+        EXPECT_EQ(e.execText(c, "SELECT 1", 8), DBMSI_E_NOTOPEN) << path;
+        EXPECT_EQ(e.destroyConnection(&c), HX_OK);
+    }
+    EXPECT_EQ(hxtest::RunCommand("ls '" + dir.path() + "'"), "e.db\ne.db.sql\n");
+}
 
 // Closed databases wait for the next open of the same file; none may carry anything over.
 class EngineReuse : public EngineSlots {

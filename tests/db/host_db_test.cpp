@@ -16,12 +16,22 @@ TEST_F(StationTest, HostOpensTheStation)
         {"other seamless", 0, {"seamless  other  " + logFolder + "\\other.db"}},
         {"station nowhere", 2, {"unknown database nowhere"}},
     };
+    NewDatabase(logFolder + "/other.db");
     for (const auto& c : cases) {
         int status = -1;
         std::string out = hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " db " + c.args + " 2>&1", &status);
         EXPECT_EQ(status, c.status) << out;
         for (const auto& line : c.lines)
             EXPECT_NE(out.find(line), std::string::npos) << c.args << ":\n" << out;
+    }
+    // A mistyped name opens nothing and leaves no empty database behind.
+    const std::string before = hxtest::RunCommand("ls -R '" + work.path() + "'");
+    for (const char* args : {"nosuchdb", "nosuchdb seamless"}) {
+        int status = -1;
+        std::string out = hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " db " + args + " 2>&1", &status);
+        EXPECT_NE(status, 0) << args << ":\n" << out;
+        EXPECT_NE(out.find(": 0x804c0006"), std::string::npos) << args << ":\n" << out;
+        EXPECT_EQ(hxtest::RunCommand("ls -R '" + work.path() + "'"), before) << args;
     }
     WriteConfig("PGSQL");
     int status = -1;

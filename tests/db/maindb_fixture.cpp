@@ -19,6 +19,14 @@ void StationTest::SetUp()
     ASSERT_EQ(chdir(work.path().c_str()), 0);
     WriteRegistry(dbFolder.c_str(), logFolder.c_str());
     WriteConfig("SQLite");
+    NewDatabase(Main());
+    for (const char* suffix : {"_Alarm", "_Log", "_Seamless", "_Snapshot"})
+        NewDatabase(logFolder + "/station" + suffix + ".db");
+}
+
+void StationTest::NewDatabase(const std::string& file)
+{
+    Sqlite(file, "PRAGMA user_version = 0");
 }
 
 void StationTest::TearDown()

@@ -23,6 +23,8 @@ protected:
     // registry.conf with these folders (null leaves the value out).
     void WriteRegistry(const char* dbPath, const char* logPath);
     MainDB* OpenAll(HxResult expect = HX_OK);
+    // An empty database file, as the station's layout leaves one: the engine never creates them.
+    static void NewDatabase(const std::string& file);
     // Creates the test table in the group's file through a handle of db.
     void CreateItems(MainDB* db);
     // Inserts a row through a table object.

@@ -60,13 +60,13 @@ TEST_F(StationTest, OpenByKindOpensOneFileUnderItsGivenName)
     };
     for (const auto& c : cases) {
         MainDB* db = nullptr;
+        NewDatabase(work.file(c.folder) + "/single.db");
         ASSERT_EQ(MainDB_OpenByKind(&db, "k", 0, "single", "u", "p", FakeSecureOperation, c.kind), HX_OK) << c.kind;
         for (int g = 0; g < MAINDB_GROUP_COUNT; ++g)
             EXPECT_EQ(db->groups[g].path != nullptr, g == c.group) << c.kind;
         EXPECT_EQ(db->groups[c.group].path, work.file(c.folder) + "\\single.db");
         EXPECT_EQ(db->secureOperation, &FakeSecureOperation);
         EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
-        EXPECT_TRUE(Exists(work.file(c.folder) + "/single.db"));
         std::remove((work.file(c.folder) + "/single.db").c_str());
     }
 }
@@ -122,6 +122,7 @@ TEST_F(StationTest, FailedOpensLeaveNothing)
         EXPECT_EQ(MainDB_OpenAll(&db, "t", 0, "station", "u", "p", nullptr), c.rc) << c.what;
         EXPECT_EQ(db, reinterpret_cast<MainDB*>(1)) << c.what;  // untouched on failure
     }
+    WriteRegistry(dbFolder.c_str(), logFolder.c_str());
     MainDB* db = nullptr;
     EXPECT_EQ(MainDB_OpenAll(&db, "t", 0, nullptr, "u", "p", nullptr), HX_E_INVALIDARG);
     EXPECT_EQ(MainDB_OpenAll(nullptr, "t", 0, "station", "u", "p", nullptr), HX_E_INVALIDARG);
@@ -129,6 +130,42 @@ TEST_F(StationTest, FailedOpensLeaveNothing)
     EXPECT_EQ(MainDB_OpenByKind(&db, "t", 0, std::string(257, 'n').c_str(), "u", "p", nullptr, 1), HX_E_INVALIDARG);
     EXPECT_EQ(MainDB_CloseTransaction(nullptr), HX_E_INVALIDARG);
     EXPECT_EQ(MainDB_CloseTransaction(&db), HX_E_HANDLE);
+}
+
+// A missing file is a mistyped name or folder: the open fails as the engine's failed open and
+// leaves no file behind, so that nothing starts on an empty database.
+TEST_F(StationTest, MissingFilesAreNeverCreated)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        uint32_t kind;        // 0: all five at once
+        const char* removed;  // a file of the station taken away first, or null
+    } cases[] = {
+        {"all of a name that has no files", "nosuchdb", 0, nullptr},
+        {"main of a name that has no files", "nosuchdb", MAINDB_KIND_MAIN, nullptr},
+        {"seamless of a name that has no files", "nosuchdb", MAINDB_KIND_SEAMLESS, nullptr},
+        {"all, main file missing", "station", 0, "db/station.db"},
+        {"all, snapshot file missing", "station", 0, "log/station_Snapshot.db"},
+        {"log, its file missing", "station_Log", MAINDB_KIND_LOG, "log/station_Log.db"},
+    };
+    for (const auto& c : cases) {
+        if (c.removed) {
+            ASSERT_EQ(std::remove(work.file(c.removed).c_str()), 0) << c.what;
+        }
+        const std::string before = hxtest::RunCommand("ls -R '" + work.path() + "'");
+        MainDB* db = reinterpret_cast<MainDB*>(1);
+        HxResult rc = c.kind ? MainDB_OpenByKind(&db, "t", 0, c.name, "u", "p", nullptr, c.kind)
+                             : MainDB_OpenAll(&db, "t", 0, c.name, "u", "p", nullptr);
+        EXPECT_EQ(rc, HX_E_MAINDB_OPENFAILED) << c.what;
+        EXPECT_EQ(db, reinterpret_cast<MainDB*>(1)) << c.what;
+        EXPECT_EQ(hxtest::RunCommand("ls -R '" + work.path() + "'"), before) << c.what;
+        if (c.removed)
+            NewDatabase(work.file(c.removed));
+    }
+    MainDB* db = OpenAll();
+    EXPECT_NE(db, nullptr);
+    MainDB_CloseTransaction(&db);
 }
 
 TEST_F(StationTest, HandlesAreFreshOutsideTransactions)
@@ -171,6 +208,7 @@ TEST_F(StationTest, HandleErrors)
     MainDB* bare = nullptr;  // no credentials given
     ASSERT_EQ(MainDB_OpenByKind(&bare, "t", 0, "station", nullptr, nullptr, nullptr, MAINDB_KIND_MAIN), HX_OK);
     MainDB* logOnly = nullptr;
+    NewDatabase(logFolder + "/x_Log.db");
     ASSERT_EQ(MainDB_OpenByKind(&logOnly, "t", 0, "x_Log", "u", "p", nullptr, MAINDB_KIND_LOG), HX_OK);
     SqlTable* t = nullptr;
     SqlTable* none = nullptr;
@@ -228,8 +266,10 @@ TEST_F(StationTest, ReconnectAndReopenReplaceOneGroup)
     HxResult (*reopen[])(MainDB*) = {MainDB_ReopenAlarmDB, MainDB_ReopenLogDB, MainDB_ReopenSeamlessDB};
     const char* files[] = {"station_Alarm", "station_Log", "station_Seamless"};
     for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reopen[i](db), HX_E_MAINDB_OPENFAILED) << files[i];  // not moved there yet
+        EXPECT_FALSE(Exists(moved + "/" + files[i] + ".db")) << files[i];
+        NewDatabase(moved + "/" + files[i] + ".db");
         EXPECT_EQ(reopen[i](db), HX_OK);
-        EXPECT_TRUE(Exists(moved + "/" + files[i] + ".db")) << files[i];
         EXPECT_EQ(db->groups[MAINDB_GROUP_ALARM + i].path, moved + "\\" + files[i] + ".db");
     }
     WriteRegistry(dbFolder.c_str(), work.file("gone").c_str());

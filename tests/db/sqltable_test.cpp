@@ -20,6 +20,8 @@ TEST_F(DbTest, CreateRefusesBadArguments)
     auto pathOf = [&](size_t n) { return folder + "/" + std::string(n - folder.size() - 4, 'p') + ".db"; };
     std::string at384 = pathOf(384), at385 = pathOf(385), back = dir.path() + "\\back.db";
     ASSERT_EQ(at384.size(), 384u);
+    Sqlite(at384, "PRAGMA user_version = 0");
+    Sqlite(dir.file("back.db"), "PRAGMA user_version = 0");  // opened only through the mapped path
     DBMSInterfaceTable small = engine;
     small.size = 239;
     DBMSInterfaceTable badPattern = engine;
@@ -38,6 +40,7 @@ TEST_F(DbTest, CreateRefusesBadArguments)
         {"path of 385 characters", &engine, at385.c_str(), HX_E_INVALIDARG},
         {"path of 384 characters", &engine, at384.c_str(), HX_OK},
         {"folder that does not exist", &engine, "/nonexistent/halvexa/x.db", HX_E_SQL_NOCONNECTION},
+        {"file that does not exist", &engine, dir.file("none.db").c_str(), HX_E_SQL_NOCONNECTION},
         {"backslashes of the system's paths", &engine, back.c_str(), HX_OK},
     };
     for (const auto& c : cases) {
@@ -48,7 +51,7 @@ TEST_F(DbTest, CreateRefusesBadArguments)
             SqlTable_Free(&t);
     }
     EXPECT_EQ(Query("SELECT 1").size(), 1u);
-    EXPECT_EQ(hxtest::RunCommand("ls '" + dir.path() + "'").find("back.db") != std::string::npos, true);
+    EXPECT_EQ(hxtest::RunCommand("ls '" + dir.path() + "'").find("none.db"), std::string::npos);
 
     SqlTable* set = table;  // an out handle that already holds a table
     EXPECT_EQ(SqlTable_Create(&set, SQL_KIND_SQLITE, &engine, path.c_str(), nullptr, nullptr, 0), HX_E_HANDLE);

@@ -27,6 +27,8 @@ void GsmStation::SetUp()
                              "  <Property Key=\"DBMSInterface\">SQLite</Property>\n</Configuration>\n");
     mainFile = dbFolder + "/station.db";
     Main(hxtest::ReadFile(std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/main.sql"));
+    for (const char* suffix : {"_Alarm", "_Log", "_Seamless", "_Snapshot"})
+        hxtest::Sqlite(logFolder + "/station" + suffix + ".db", "PRAGMA user_version = 0");
     ASSERT_EQ(chdir(work.path().c_str()), 0);
     ASSERT_EQ(MainDB_OpenByKind(&db, "tester", 0, "station", "", "", nullptr, MAINDB_KIND_MAIN), HX_OK);
 }

@@ -65,6 +65,7 @@ void NasStationTest::SetUp()
                                  kStation + "</Property>\n  <Property Key=\"DBMSInterface\">SQLite</Property>\n"
                                             "</Configuration>\n");
     etc.write("shares.conf", "");
+    hxtest::Sqlite(work.file("db/station.db"), "PRAGMA user_version = 0");
     ASSERT_EQ(MainDB_OpenByKind(&db, "nas-test", 0, "station", "", "", nullptr, MAINDB_KIND_MAIN), HX_OK);
     SqlTable* t = nullptr;
     ASSERT_EQ(MainDB_AcquireHandle(db, &t), HX_OK);
