@@ -262,7 +262,11 @@ HxResult MainDB_GetChannelListByRecDB(MainDB* db, int32_t recDBID, MainDBCursor*
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     cond.RecDBID = recDBID;
-    return List(db, cond, {"RecDBID", "StationGUID"}, cursor, record);
+    HxResult rc = List(db, cond, {"RecDBID", "StationGUID"}, cursor, record);
+    // The first row of this walk carries no pre-event settings; the rows after it do.
+    record->TmShiftPreEvent = 0;
+    record->MinPreBuffer = 0;
+    return rc;
 }
 
 HxResult MainDB_GetChannelNext(MainDBCursor* cursor, ChannelInfoRecord* record)

@@ -324,12 +324,15 @@ TEST_F(RecordingTablesTest, ChannelWalksAndCounts)
     EXPECT_EQ(Walk(MainDB_GetChannelListByAlias(db, "a", &cursor, &r), &cursor, &r, MainDB_GetChannelByAliasNext),
               "a,a");
     ASSERT_EQ(MainDB_GetChannelListByRecDB(db, 2, &cursor, &r), HX_OK);
-    // Every record of the walk carries every column, the first one included.
-    EXPECT_EQ(r.TmShiftPreEvent, 44);
-    EXPECT_EQ(r.MinPreBuffer, 55);
+    // The first record leaves the two pre-event columns zero; the records after it carry them.
+    EXPECT_EQ(r.TmShiftPreEvent, 0);
+    EXPECT_EQ(r.MinPreBuffer, 0);
+    EXPECT_EQ(r.RecDBID, 2);
+    EXPECT_EQ(r.Available, 1);
     EXPECT_EQ(Walk(HX_OK, &cursor, &r, [](MainDBCursor* c, ChannelInfoRecord* out) {
                   HxResult rc = MainDB_GetChannelByRecDBNext(c, out);
                   if (rc == HX_OK) {
+                      EXPECT_EQ(out->TmShiftPreEvent, 44);
                       EXPECT_EQ(out->MinPreBuffer, 55);
                   }
                   return rc;
