@@ -216,13 +216,17 @@ HxResult MainDB_GetChannelByAliasPrefix(MainDB* db, const char* prefix, ChannelI
     if (!db || BadText(prefix) || !record)
         return HX_E_INVALIDARG;
     std::memset(record, 0, sizeof *record);
-    char pattern[CHANNEL_ALIAS_LEN + 3];
-    Str_Format(pattern, sizeof pattern, "%s/c%%", prefix);
+    // The alias begins with the prefix as it is written: its %, _ and escape characters are
+    // matched as themselves.
+    char pattern[2 * CHANNEL_ALIAS_LEN + 4];
+    if (!tbl::LikeLiteral(pattern, sizeof pattern - 3, prefix))
+        return HX_E_INVALIDARG;
+    std::strcat(pattern, "/c%");
     ChannelInfoRow cond = StationRow(db);
     ChannelInfoRow row;
     std::memset(&row, 0, sizeof row);
     MainDBCursor* cursor = nullptr;
-    HxResult rc = tbl::ListLike(db, kTable, &cond, {"StationGUID"}, "Alias", pattern, &cursor, &row);
+    HxResult rc = tbl::ListLike(db, kTable, &cond, {"StationGUID"}, "Alias", pattern, &cursor, &row, tbl::kLikeEscape);
     if (cursor) {
         HxResult end = MainDB_CloseCursor(&cursor);
         if (rc == HX_OK)

@@ -171,11 +171,28 @@ HxResult ListColumns(MainDB* db, const Table& t, Names select, const void* cond,
 }
 
 HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
-                  const char* pattern, MainDBCursor** cursor, void* row)
+                  const char* pattern, MainDBCursor** cursor, void* row, char escape)
 {
     return OpenCursor(db, t, cond, names, nullptr, cursor, false, [&](SqlTable* table, SqlWhereList* where) {
-        return SelectLike(table, row, where, likeColumn, pattern);
+        return SelectLike(table, row, where, likeColumn, pattern, escape);
     });
+}
+
+bool LikeLiteral(char* out, size_t size, const char* text)
+{
+    size_t n = 0;
+    for (const char* p = text; *p; ++p) {
+        bool special = *p == '%' || *p == '_' || *p == kLikeEscape;
+        if (n + (special ? 2 : 1) >= size)
+            return false;
+        if (special)
+            out[n++] = kLikeEscape;
+        out[n++] = *p;
+    }
+    if (n >= size)
+        return false;
+    out[n] = 0;
+    return true;
 }
 
 HxResult Next(MainDBCursor* cursor, void* row)

@@ -113,9 +113,16 @@ HxResult List(MainDB* db, const Table& t, const void* cond, Names names, const c
 // As List without keepEmpty, with only the columns named in select in the SELECT (and filled).
 HxResult ListColumns(MainDB* db, const Table& t, Names select, const void* cond, Names names, const char* suffix,
                      MainDBCursor** cursor, void* row);
-// As List without keepEmpty, with the further condition likeColumn LIKE pattern (bound).
+// As List without keepEmpty, with the further condition likeColumn LIKE pattern (bound); a
+// nonzero escape is the pattern's escape character.
 HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
-                  const char* pattern, MainDBCursor** cursor, void* row);
+                  const char* pattern, MainDBCursor** cursor, void* row, char escape = 0);
+
+// The escape character of the patterns that LikeLiteral builds.
+constexpr char kLikeEscape = '\\';
+// text as the start of a LIKE pattern that matches exactly text: "%", "_" and kLikeEscape each
+// preceded by kLikeEscape. False when out (size bytes) cannot hold it.
+bool LikeLiteral(char* out, size_t size, const char* text);
 // The next row of a cursor into row: 0, HX_S_NO_ROW after the last, or the failure.
 HxResult Next(MainDBCursor* cursor, void* row);
 
@@ -156,7 +163,9 @@ void StationLiteral(MainDB* db, char* out, size_t size);
 // SqlTable_Aggregate with COUNT and the conditions of a condition list, bound as parameters.
 HxResult CountWhere(SqlTable* table, const char* column, bool distinct, SqlWhereList* where, int64_t* value);
 
-// SqlTable_Select with the further condition column LIKE value, value bound as a parameter.
-HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value);
+// SqlTable_Select with the further condition column LIKE value, value bound as a parameter; a
+// nonzero escape adds the ESCAPE clause of that character.
+HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value,
+                    char escape = 0);
 
 }  // namespace tbl
