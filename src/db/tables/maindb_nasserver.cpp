@@ -56,7 +56,10 @@ HxResult WriteById(MainDB* db, int32_t id, const NASServerRecord& values, tbl::N
     return tbl::Update(db, kTable, &values, set, &cond, {"NASServerID", "StationGUID"});
 }
 
-HxResult WriteCount(MainDB* db, int32_t id, int delta)
+// Count moves by one in the statement itself: services of several processes raise and lower the
+// count of one server at the same time, and a write of the value read would lose their changes.
+// A count of 0 or below is not lowered, one at the top of its range not raised.
+HxResult StepCount(MainDB* db, int32_t id, bool up)
 {
     if (!db || id < 1)
         return HX_E_INVALIDARG;
@@ -64,11 +67,10 @@ HxResult WriteCount(MainDB* db, int32_t id, int delta)
     HxResult rc = ReadById(db, id, &row);
     if (rc != HX_OK)
         return rc;
-    if (delta > 0 && row.Count < INT32_MAX)
-        ++row.Count;
-    else if (delta < 0 && row.Count > 0)
-        --row.Count;
-    return WriteById(db, id, row, {"Count"});
+    NASServerRecord cond = Condition(db);
+    cond.NASServerID = id;
+    return tbl::Step(db, kTable, "Count", up, up ? "Count < 2147483647" : "Count > 0", &cond,
+                     {"NASServerID", "StationGUID"});
 }
 
 }  // namespace
@@ -125,12 +127,12 @@ HxResult MainDB_GetNASServerInfoEnd(MainDBCursor** cursor)
 
 HxResult MainDB_IncreaseNASServerCount(MainDB* db, int32_t id)
 {
-    return WriteCount(db, id, 1);
+    return StepCount(db, id, true);
 }
 
 HxResult MainDB_DecreaseNASServerCount(MainDB* db, int32_t id)
 {
-    return WriteCount(db, id, -1);
+    return StepCount(db, id, false);
 }
 
 HxResult MainDB_AddNASServer(MainDB* db, const NASServerRecord* record, int32_t* id)

@@ -276,6 +276,22 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
     return Finish(h, rc);
 }
 
+HxResult Step(MainDB* db, const Table& t, const char* column, bool up, const char* guard, const void* cond,
+              Names where)
+{
+    Handle h(db, Db::Main);
+    HxResult rc = AcquireBound(h, t);
+    SqlTable* table = h.get();
+    if (rc != HX_OK)
+        return rc;
+    Where list;
+    rc = list.Create(table, cond, where);
+    if (rc != HX_OK)
+        return rc;
+    rc = UpdateStep(table, column, up, guard, list.get());
+    return Finish(h, rc);
+}
+
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
 {
     Handle h(db, Db::Main);

@@ -146,6 +146,11 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
 // UPDATE of the columns named in set, from row, WHERE the caller's constant condition text.
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
                          Db which = Db::Main);
+// UPDATE column = column + 1 (up) or - 1 WHERE the named conditions of cond AND guard, in one
+// statement (see UpdateStep). guard is the module's own constant text ("Count > 0"); a row it
+// keeps out is left as it is.
+HxResult Step(MainDB* db, const Table& t, const char* column, bool up, const char* guard, const void* cond,
+              Names where);
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
 // COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station);
 // with distinct, the count of distinct values.
@@ -162,6 +167,9 @@ void StationLiteral(MainDB* db, char* out, size_t size);
 
 // SqlTable_Aggregate with COUNT and the conditions of a condition list, bound as parameters.
 HxResult CountWhere(SqlTable* table, const char* column, bool distinct, SqlWhereList* where, int64_t* value);
+
+// The statement of Step on a bound table object.
+HxResult UpdateStep(SqlTable* table, const char* column, bool up, const char* guard, SqlWhereList* where);
 
 // SqlTable_Select with the further condition column LIKE value, value bound as a parameter; a
 // nonzero escape adds the ESCAPE clause of that character.
