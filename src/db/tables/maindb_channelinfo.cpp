@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "db/tables/table_mask.h"
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -312,16 +313,18 @@ HxResult MainDB_AddChannel(MainDB* db, const ChannelInfoRecord* record)
 {
     if (!db || !record || BadText(record->Alias) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    ChannelInfoRecord found;
-    HxResult rc = MainDB_GetChannel(db, record->Alias, record->RecDBID, &found);
-    if (rc == HX_OK)
-        return HX_E_CHANNEL_EXISTS;
-    if (rc != HX_S_NO_ROW)
-        return rc;
-    ChannelInfoRow row = FromRecord(db, *record);
-    row.TmShiftPreEvent = 0;
-    row.MinPreBuffer = 0;
-    return tbl::Insert(db, kTable, &row, "ChannelID", nullptr);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        ChannelInfoRecord found;
+        HxResult rc = MainDB_GetChannel(tx, record->Alias, record->RecDBID, &found);
+        if (rc == HX_OK)
+            return HX_E_CHANNEL_EXISTS;
+        if (rc != HX_S_NO_ROW)
+            return rc;
+        ChannelInfoRow row = FromRecord(tx, *record);
+        row.TmShiftPreEvent = 0;
+        row.MinPreBuffer = 0;
+        return tbl::Insert(tx, kTable, &row, "ChannelID", nullptr);
+    });
 }
 
 HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -139,24 +140,26 @@ HxResult MainDB_AddNASServer(MainDB* db, const NASServerRecord* record, int32_t*
 {
     if (!db || !record || !id || BadText(record->Host))
         return HX_E_INVALIDARG;
-    NASServerRecord found;
-    std::memset(&found, 0, sizeof found);
-    HxResult rc = MainDB_GetNASServerInfoByHost(db, record->Host, &found, 0);
-    if (HX_FAILED(rc))
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        NASServerRecord found;
+        std::memset(&found, 0, sizeof found);
+        HxResult rc = MainDB_GetNASServerInfoByHost(tx, record->Host, &found, 0);
+        if (HX_FAILED(rc))
+            return rc;
+        NASServerRecord row = Condition(tx);
+        tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
+        if (rc == HX_S_NO_ROW) {
+            tbl::CopyText(row.Host, sizeof row.Host, record->Host);
+            return tbl::Insert(tx, kTable, &row, "NASServerID", id);
+        }
+        if (!found.InValid)
+            return HX_E_NASSERVER_EXISTS;
+        row.InValid = 0;
+        rc = WriteById(tx, found.NASServerID, row, {"InValid", "Domain"});
+        if (rc == HX_OK)
+            *id = found.NASServerID;
         return rc;
-    NASServerRecord row = Condition(db);
-    tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
-    if (rc == HX_S_NO_ROW) {
-        tbl::CopyText(row.Host, sizeof row.Host, record->Host);
-        return tbl::Insert(db, kTable, &row, "NASServerID", id);
-    }
-    if (!found.InValid)
-        return HX_E_NASSERVER_EXISTS;
-    row.InValid = 0;
-    rc = WriteById(db, found.NASServerID, row, {"InValid", "Domain"});
-    if (rc == HX_OK)
-        *id = found.NASServerID;
-    return rc;
+    });
 }
 
 HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* record)
@@ -183,35 +186,39 @@ HxResult MainDB_InvalidateNASServerByHost(MainDB* db, const char* host)
 {
     if (!db || BadText(host))
         return HX_E_INVALIDARG;
-    NASServerRecord found;
-    std::memset(&found, 0, sizeof found);
-    HxResult rc = MainDB_GetNASServerInfoByHost(db, host, &found, 0);
-    if (rc == HX_S_NO_ROW)
-        return HX_E_NASSERVER_MISSING;
-    if (rc != HX_OK)
-        return rc;
-    if (found.InValid)
-        return HX_E_NASSERVER_INVALID;
-    NASServerRecord cond = Condition(db);
-    tbl::CopyText(cond.Host, sizeof cond.Host, host);
-    NASServerRecord row = cond;
-    row.InValid = 1;
-    return tbl::Update(db, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        NASServerRecord found;
+        std::memset(&found, 0, sizeof found);
+        HxResult rc = MainDB_GetNASServerInfoByHost(tx, host, &found, 0);
+        if (rc == HX_S_NO_ROW)
+            return HX_E_NASSERVER_MISSING;
+        if (rc != HX_OK)
+            return rc;
+        if (found.InValid)
+            return HX_E_NASSERVER_INVALID;
+        NASServerRecord cond = Condition(tx);
+        tbl::CopyText(cond.Host, sizeof cond.Host, host);
+        NASServerRecord row = cond;
+        row.InValid = 1;
+        return tbl::Update(tx, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
+    });
 }
 
 HxResult MainDB_InvalidateNASServer(MainDB* db, int32_t id)
 {
     if (!db || id < 1)
         return HX_E_INVALIDARG;
-    NASServerRecord found;
-    HxResult rc = ReadValidById(db, id, &found);
-    if (rc != HX_OK)
-        return rc;
-    if (found.Count >= 1)
-        return HX_E_NASSERVER_INUSE;
-    NASServerRecord row = Condition(db);
-    row.InValid = 1;
-    return WriteById(db, id, row, {"InValid"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        NASServerRecord found;
+        HxResult rc = ReadValidById(tx, id, &found);
+        if (rc != HX_OK)
+            return rc;
+        if (found.Count >= 1)
+            return HX_E_NASSERVER_INUSE;
+        NASServerRecord row = Condition(tx);
+        row.InValid = 1;
+        return WriteById(tx, id, row, {"InValid"});
+    });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "db/tables/table_mask.h"
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -134,13 +135,15 @@ HxResult Add(MainDB* db, const RecordPathRecord* record, int32_t* id)
 {
     if (!db || !record || BadText(record->Path) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    HxResult rc = Exists(db, record->Path);
-    if (rc == HX_OK)
-        return HX_E_RECORDPATH_EXISTS;
-    if (rc != HX_E_RECORDPATH_MISSING)
-        return rc;
-    RecordPathRow row = FromRecord(db, *record);
-    return tbl::Insert(db, kTable, &row, "RecPathID", id);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        HxResult rc = Exists(tx, record->Path);
+        if (rc == HX_OK)
+            return HX_E_RECORDPATH_EXISTS;
+        if (rc != HX_E_RECORDPATH_MISSING)
+            return rc;
+        RecordPathRow row = FromRecord(tx, *record);
+        return tbl::Insert(tx, kTable, &row, "RecPathID", id);
+    });
 }
 
 template <size_t N>

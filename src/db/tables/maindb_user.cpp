@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -340,77 +341,83 @@ HxResult MainDB_AddUser(MainDB* db, UserInfoChange* change)
 {
     if (!db || !change || BadText(change->LoginAccount))
         return HX_E_INVALIDARG;
-    UserInfoRow found;
-    HxResult rc = FindForWrite(db, change->LoginAccount, &found);
-    if (HX_FAILED(rc))
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow found;
+        HxResult rc = FindForWrite(tx, change->LoginAccount, &found);
+        if (HX_FAILED(rc))
+            return rc;
+        bool exists = rc == HX_OK;
+        if (exists && Valid(found))
+            return HX_E_USER_INUSE;
+        UserInfoRow row = Blank();
+        FromChange(*change, &row);
+        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, true);
+        if (rc != HX_OK)
+            return rc;
+        if (!exists)
+            return InsertUser(tx, &row, &change->UserID);
+        row.InValid = 0;
+        rc = WriteUser(tx, found.UserID, &row,
+                       {"LoginAccount", "InValid", "NickName", "CrTime", "ModTime", "CrUserID", "ModUserID", "AuthType",
+                        "ADClass", "ADsPath", "ADGroupID", "AccessibleDevice", "TimecardID", "LoginLimitEachTime",
+                        "LoginLimitEachDay", "PlaybackRangeMinutes", "EnablePlaybackRange"});
+        if (rc == HX_OK)
+            change->UserID = static_cast<uint32_t>(found.UserID);
         return rc;
-    bool exists = rc == HX_OK;
-    if (exists && Valid(found))
-        return HX_E_USER_INUSE;
-    UserInfoRow row = Blank();
-    FromChange(*change, &row);
-    rc = Stamp(db, change->OperatorAccount, change->OperatorAddress, &row, true);
-    if (rc != HX_OK)
-        return rc;
-    if (!exists)
-        return InsertUser(db, &row, &change->UserID);
-    row.InValid = 0;
-    rc = WriteUser(db, found.UserID, &row,
-                   {"LoginAccount", "InValid", "NickName", "CrTime", "ModTime", "CrUserID", "ModUserID", "AuthType",
-                    "ADClass", "ADsPath", "ADGroupID", "AccessibleDevice", "TimecardID", "LoginLimitEachTime",
-                    "LoginLimitEachDay", "PlaybackRangeMinutes", "EnablePlaybackRange"});
-    if (rc == HX_OK)
-        change->UserID = static_cast<uint32_t>(found.UserID);
-    return rc;
+    });
 }
 
 HxResult MainDB_UpdateUser(MainDB* db, const UserInfoChange* change)
 {
     if (!db || !change || BadText(change->LoginAccount) || change->UserID > INT32_MAX)
         return HX_E_INVALIDARG;
-    UserInfoRow user;
-    HxResult rc = change->UserID ? MainDB_GetUserByID(db, static_cast<int32_t>(change->UserID), &user)
-                                 : MainDB_GetUser(db, change->LoginAccount, &user);
-    if (rc == HX_S_NO_ROW)
-        return HX_E_USER_MISSING;
-    if (rc != HX_OK)
-        return rc;
-    UserInfoRow other;
-    rc = MainDB_GetUser(db, change->LoginAccount, &other);
-    if (HX_FAILED(rc))
-        return rc;
-    if (rc == HX_OK && other.UserID != user.UserID && Valid(other))
-        return HX_E_USER_INUSE;
-    UserInfoRow row = Blank();
-    FromChange(*change, &row);
-    rc = Stamp(db, change->OperatorAccount, change->OperatorAddress, &row, false);
-    if (rc != HX_OK)
-        return rc;
-    return WriteUser(db, user.UserID, &row,
-                     {"LoginAccount", "NickName", "AuthType", "ADClass", "ADsPath", "ModTime", "ModUserID"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow user;
+        HxResult rc = change->UserID ? MainDB_GetUserByID(tx, static_cast<int32_t>(change->UserID), &user)
+                                     : MainDB_GetUser(tx, change->LoginAccount, &user);
+        if (rc == HX_S_NO_ROW)
+            return HX_E_USER_MISSING;
+        if (rc != HX_OK)
+            return rc;
+        UserInfoRow other;
+        rc = MainDB_GetUser(tx, change->LoginAccount, &other);
+        if (HX_FAILED(rc))
+            return rc;
+        if (rc == HX_OK && other.UserID != user.UserID && Valid(other))
+            return HX_E_USER_INUSE;
+        UserInfoRow row = Blank();
+        FromChange(*change, &row);
+        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, false);
+        if (rc != HX_OK)
+            return rc;
+        return WriteUser(tx, user.UserID, &row,
+                         {"LoginAccount", "NickName", "AuthType", "ADClass", "ADsPath", "ModTime", "ModUserID"});
+    });
 }
 
 HxResult MainDB_SetDirectoryUser(MainDB* db, UserInfoChange* change)
 {
     if (!db || !change || BadText(change->LoginAccount))
         return HX_E_INVALIDARG;
-    UserInfoRow found;
-    HxResult rc = FindForWrite(db, change->LoginAccount, &found);
-    if (HX_FAILED(rc))
-        return rc;
-    UserInfoRow row = Blank();
-    FromChange(*change, &row);
-    if (rc == HX_OK) {
-        rc = WriteUser(db, found.UserID, &row, {"LoginAccount", "ADGroupID", "ADClass"});
-        if (rc == HX_OK)
-            change->UserID = static_cast<uint32_t>(found.UserID);
-        return rc;
-    }
-    row.ADClass = USER_CLASS_GROUPED;
-    rc = Stamp(db, change->OperatorAccount, change->OperatorAddress, &row, true);
-    if (rc != HX_OK)
-        return rc;
-    return InsertUser(db, &row, &change->UserID);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow found;
+        HxResult rc = FindForWrite(tx, change->LoginAccount, &found);
+        if (HX_FAILED(rc))
+            return rc;
+        UserInfoRow row = Blank();
+        FromChange(*change, &row);
+        if (rc == HX_OK) {
+            rc = WriteUser(tx, found.UserID, &row, {"LoginAccount", "ADGroupID", "ADClass"});
+            if (rc == HX_OK)
+                change->UserID = static_cast<uint32_t>(found.UserID);
+            return rc;
+        }
+        row.ADClass = USER_CLASS_GROUPED;
+        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, true);
+        if (rc != HX_OK)
+            return rc;
+        return InsertUser(tx, &row, &change->UserID);
+    });
 }
 
 HxResult MainDB_InvalidateUser(MainDB* db, const char* operatorAccount, const char* operatorAddress,
@@ -418,22 +425,24 @@ HxResult MainDB_InvalidateUser(MainDB* db, const char* operatorAccount, const ch
 {
     if (!db || !operatorAccount || !operatorAddress || BadText(account))
         return HX_E_INVALIDARG;
-    UserInfoRow found;
-    HxResult rc = MainDB_GetUser(db, account, &found);
-    if (rc == HX_S_NO_ROW)
-        return HX_E_USER_MISSING;
-    if (rc != HX_OK)
-        return rc;
-    if (!Valid(found))
-        return HX_E_USER_INVALID;
-    if (found.UserID == 1)
-        return HX_E_USER_BUILTIN;
-    UserInfoRow row = Blank();
-    row.InValid = -1;
-    rc = Stamp(db, operatorAccount, operatorAddress, &row, false);
-    if (rc != HX_OK)
-        return rc;
-    return WriteUser(db, found.UserID, &row, {"InValid", "ModUserID", "ModTime"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow found;
+        HxResult rc = MainDB_GetUser(tx, account, &found);
+        if (rc == HX_S_NO_ROW)
+            return HX_E_USER_MISSING;
+        if (rc != HX_OK)
+            return rc;
+        if (!Valid(found))
+            return HX_E_USER_INVALID;
+        if (found.UserID == 1)
+            return HX_E_USER_BUILTIN;
+        UserInfoRow row = Blank();
+        row.InValid = -1;
+        rc = Stamp(tx, operatorAccount, operatorAddress, &row, false);
+        if (rc != HX_OK)
+            return rc;
+        return WriteUser(tx, found.UserID, &row, {"InValid", "ModUserID", "ModTime"});
+    });
 }
 
 HxResult MainDB_SetUserAccessibleDevice(MainDB* db, const char* account, uint16_t value)
