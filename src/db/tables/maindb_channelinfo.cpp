@@ -74,7 +74,7 @@ const tbl::MaskColumn kMask[] = {
     {CHANNEL_MASK_KEYFRAMEONLY, "KeyFrameOnly"},
 };
 
-using tbl::BadText;
+using tbl::BadKey;
 
 constexpr auto StationRow = tbl::StationRow<ChannelInfoRow>;
 
@@ -186,7 +186,7 @@ extern "C" {
 
 HxResult MainDB_GetChannel(MainDB* db, const char* alias, int32_t recDBID, ChannelInfoRecord* record)
 {
-    if (!db || BadText(alias) || !record)
+    if (!db || BadKey(alias, CHANNEL_ALIAS_LEN) || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.Alias, sizeof cond.Alias, alias);
@@ -196,7 +196,7 @@ HxResult MainDB_GetChannel(MainDB* db, const char* alias, int32_t recDBID, Chann
 
 HxResult MainDB_GetChannelByAlias(MainDB* db, const char* alias, ChannelInfoRecord* record)
 {
-    if (!db || BadText(alias) || !record)
+    if (!db || BadKey(alias, CHANNEL_ALIAS_LEN) || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.Alias, sizeof cond.Alias, alias);
@@ -205,7 +205,7 @@ HxResult MainDB_GetChannelByAlias(MainDB* db, const char* alias, ChannelInfoReco
 
 HxResult MainDB_GetChannelByLocName(MainDB* db, const char* locName, ChannelInfoRecord* record)
 {
-    if (!db || BadText(locName) || !record)
+    if (!db || BadKey(locName, CHANNEL_LOCNAME_LEN) || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.LocName, sizeof cond.LocName, locName);
@@ -214,7 +214,7 @@ HxResult MainDB_GetChannelByLocName(MainDB* db, const char* locName, ChannelInfo
 
 HxResult MainDB_GetChannelByAliasPrefix(MainDB* db, const char* prefix, ChannelInfoRecord* record)
 {
-    if (!db || BadText(prefix) || !record)
+    if (!db || BadKey(prefix, CHANNEL_ALIAS_LEN) || !record)
         return HX_E_INVALIDARG;
     std::memset(record, 0, sizeof *record);
     // The alias begins with the prefix as it is written: its %, _ and escape characters are
@@ -254,7 +254,7 @@ HxResult MainDB_GetChannelList(MainDB* db, MainDBCursor** cursor, ChannelInfoRec
 
 HxResult MainDB_GetChannelListByAlias(MainDB* db, const char* alias, MainDBCursor** cursor, ChannelInfoRecord* record)
 {
-    if (!db || !alias || !cursor || !record)
+    if (!db || !alias || tbl::TooLong(alias, CHANNEL_ALIAS_LEN) || !cursor || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.Alias, sizeof cond.Alias, alias);
@@ -311,7 +311,7 @@ HxResult MainDB_GetAvailableChannelCountByRecDB(MainDB* db, int32_t recDBID, int
 
 HxResult MainDB_AddChannel(MainDB* db, const ChannelInfoRecord* record)
 {
-    if (!db || !record || BadText(record->Alias) || record->RecDBID < 1)
+    if (!db || !record || BadKey(record->Alias, sizeof record->Alias) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         ChannelInfoRecord found;
@@ -329,7 +329,7 @@ HxResult MainDB_AddChannel(MainDB* db, const ChannelInfoRecord* record)
 
 HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)
 {
-    if (!db || !change || BadText(change->Info.Alias))
+    if (!db || !change || BadKey(change->Info.Alias, sizeof change->Info.Alias))
         return HX_E_INVALIDARG;
     ChannelInfoRecord found;
     HxResult rc = Found(MainDB_GetChannel(db, change->Info.Alias, change->Info.RecDBID, &found));
@@ -341,7 +341,7 @@ HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)
 
 HxResult MainDB_DeleteChannel(MainDB* db, const char* alias, int32_t recDBID)
 {
-    if (!db || BadText(alias))
+    if (!db || BadKey(alias, CHANNEL_ALIAS_LEN))
         return HX_E_INVALIDARG;
     ChannelInfoRecord found;
     HxResult rc = Found(MainDB_GetChannel(db, alias, recDBID, &found));
@@ -355,7 +355,7 @@ HxResult MainDB_DeleteChannel(MainDB* db, const char* alias, int32_t recDBID)
 
 HxResult MainDB_DeleteChannelByLocName(MainDB* db, const char* locName)
 {
-    if (!db || BadText(locName))
+    if (!db || BadKey(locName, CHANNEL_LOCNAME_LEN))
         return HX_E_INVALIDARG;
     ChannelInfoRecord found;
     HxResult rc = Found(MainDB_GetChannelByLocName(db, locName, &found));

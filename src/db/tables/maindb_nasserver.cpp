@@ -23,7 +23,7 @@ const ColumnDescriptor kColumns[] = {
 const uint32_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 const tbl::Table kTable = {"NASServer", kColumns, kColumnCount};
 
-using tbl::BadText;
+using tbl::BadKey;
 
 NASServerRecord Condition(MainDB* db)
 {
@@ -80,7 +80,7 @@ extern "C" {
 
 HxResult MainDB_GetNASServerInfoByHost(MainDB* db, const char* host, NASServerRecord* record, uint32_t onlyValid)
 {
-    if (!db || BadText(host) || !record)
+    if (!db || BadKey(host, NASSERVER_HOST_LEN) || !record)
         return HX_E_INVALIDARG;
     NASServerRecord cond = Condition(db);
     tbl::CopyText(cond.Host, sizeof cond.Host, host);
@@ -138,7 +138,7 @@ HxResult MainDB_DecreaseNASServerCount(MainDB* db, int32_t id)
 
 HxResult MainDB_AddNASServer(MainDB* db, const NASServerRecord* record, int32_t* id)
 {
-    if (!db || !record || !id || BadText(record->Host))
+    if (!db || !record || !id || BadKey(record->Host, sizeof record->Host))
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         NASServerRecord found;
@@ -184,7 +184,7 @@ HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* r
 
 HxResult MainDB_InvalidateNASServerByHost(MainDB* db, const char* host)
 {
-    if (!db || BadText(host))
+    if (!db || BadKey(host, NASSERVER_HOST_LEN))
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         NASServerRecord found;

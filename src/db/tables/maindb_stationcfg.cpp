@@ -322,7 +322,8 @@ HxResult MainDB_GetUserHistoryNext(MainDBCursor* cursor, UserHistoryRecord* row)
 
 HxResult MainDB_GetUserHistoryID(MainDB* db, const char* account, const char* address, int32_t* uhid)
 {
-    if (!db || !account || !address || !uhid)
+    if (!db || !account || !address || !uhid || tbl::TooLong(account, MAINDB_ACCOUNT_LEN) ||
+        tbl::TooLong(address, MAINDB_ADDRESS_LEN))
         return HX_E_INVALIDARG;
     UserHistoryRecord cond = StationRow<UserHistoryRecord>(db);
     tbl::CopyText(cond.LoginAccount, sizeof cond.LoginAccount, account);

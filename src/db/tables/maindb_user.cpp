@@ -45,6 +45,7 @@ const tbl::Table kTable = {"UserInfo", kColumns, sizeof kColumns / sizeof kColum
 
 const tbl::Names kByUser = {"UserID", "StationGUID"};
 
+using tbl::BadKey;
 using tbl::BadText;
 
 UserInfoRow Blank()
@@ -222,7 +223,7 @@ HxResult MainDB_GetUserByID(MainDB* db, int32_t userId, UserInfoRow* row)
 
 HxResult MainDB_GetUser(MainDB* db, const char* account, UserInfoRow* row)
 {
-    if (!db || BadText(account) || !row)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !row)
         return HX_E_INVALIDARG;
     HxResult rc = ByAccount(db, account, {"LoginAccount", "StationGUID"}, 0, true, row);
     if (rc != HX_S_NO_ROW)
@@ -236,14 +237,14 @@ HxResult MainDB_GetUser(MainDB* db, const char* account, UserInfoRow* row)
 
 HxResult MainDB_GetDirectoryUserRow(MainDB* db, const char* account, UserInfoRow* row)
 {
-    if (!db || BadText(account) || !row)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !row)
         return HX_E_INVALIDARG;
     return ByAccount(db, account, {"LoginAccount", "ADClass"}, USER_CLASS_GROUPED, false, row);
 }
 
 HxResult MainDB_GetDirectoryUserID(MainDB* db, const char* account, int32_t* userId)
 {
-    if (!db || BadText(account) || !userId)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !userId)
         return HX_E_INVALIDARG;
     UserInfoRow row;
     HxResult rc = ByAccount(db, account, {"LoginAccount", "ADClass"}, USER_CLASS_MEMBER, false, &row);
@@ -254,7 +255,7 @@ HxResult MainDB_GetDirectoryUserID(MainDB* db, const char* account, int32_t* use
 
 HxResult MainDB_GetUserIDByAccount(MainDB* db, const char* account, int32_t* userId)
 {
-    if (!db || BadText(account) || !userId)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !userId)
         return HX_E_INVALIDARG;
     UserInfoRow row;
     HxResult rc = ByAccount(db, account, {"LoginAccount"}, 0, false, &row);
@@ -267,7 +268,7 @@ HxResult MainDB_GetUserIDByAccount(MainDB* db, const char* account, int32_t* use
 
 HxResult MainDB_GetValidUserID(MainDB* db, const char* account, UserInfoRow* row)
 {
-    if (!db || BadText(account) || !row)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !row)
         return HX_E_INVALIDARG;
     return ByAccount(db, account, {"LoginAccount", "StationGUID", "InValid"}, 0, true, row);
 }
@@ -293,7 +294,7 @@ HxResult MainDB_GetGroupUserList(MainDB* db, int32_t groupId, MainDBCursor** cur
 
 HxResult MainDB_GetUserList(MainDB* db, const char* account, MainDBCursor** cursor, UserInfoRecord* record)
 {
-    if (!db || BadText(account) || !cursor || !record)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !cursor || !record)
         return HX_E_INVALIDARG;
     UserInfoRow cond = StationRow(db);
     tbl::CopyText(cond.LoginAccount, sizeof cond.LoginAccount, account);
@@ -303,6 +304,8 @@ HxResult MainDB_GetUserList(MainDB* db, const char* account, MainDBCursor** curs
 HxResult MainDB_GetUserListWithDirectory(MainDB* db, const char* account, MainDBCursor** cursor,
                                          UserInfoRecord* record)
 {
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !cursor || !record)
+        return HX_E_INVALIDARG;
     HxResult rc = MainDB_GetUserList(db, account, cursor, record);
     if (rc != HX_S_NO_ROW)
         return rc;
@@ -339,7 +342,7 @@ HxResult MainDB_GetUserNext(MainDBCursor* cursor, UserInfoRecord* record)
 
 HxResult MainDB_AddUser(MainDB* db, UserInfoChange* change)
 {
-    if (!db || !change || BadText(change->LoginAccount))
+    if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount))
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         UserInfoRow found;
@@ -369,7 +372,7 @@ HxResult MainDB_AddUser(MainDB* db, UserInfoChange* change)
 
 HxResult MainDB_UpdateUser(MainDB* db, const UserInfoChange* change)
 {
-    if (!db || !change || BadText(change->LoginAccount) || change->UserID > INT32_MAX)
+    if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount) || change->UserID > INT32_MAX)
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         UserInfoRow user;
@@ -397,7 +400,7 @@ HxResult MainDB_UpdateUser(MainDB* db, const UserInfoChange* change)
 
 HxResult MainDB_SetDirectoryUser(MainDB* db, UserInfoChange* change)
 {
-    if (!db || !change || BadText(change->LoginAccount))
+    if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount))
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         UserInfoRow found;
@@ -423,7 +426,7 @@ HxResult MainDB_SetDirectoryUser(MainDB* db, UserInfoChange* change)
 HxResult MainDB_InvalidateUser(MainDB* db, const char* operatorAccount, const char* operatorAddress,
                                const char* account)
 {
-    if (!db || !operatorAccount || !operatorAddress || BadText(account))
+    if (!db || !operatorAccount || !operatorAddress || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
         UserInfoRow found;
@@ -447,7 +450,7 @@ HxResult MainDB_InvalidateUser(MainDB* db, const char* operatorAccount, const ch
 
 HxResult MainDB_SetUserAccessibleDevice(MainDB* db, const char* account, uint16_t value)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     row.AccessibleDevice = static_cast<int16_t>(value);
@@ -456,7 +459,7 @@ HxResult MainDB_SetUserAccessibleDevice(MainDB* db, const char* account, uint16_
 
 HxResult MainDB_SetUserLatestLoginTime(MainDB* db, const char* account)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     HxResult rc = NowText(row.LatestLoginTime);
@@ -467,7 +470,7 @@ HxResult MainDB_SetUserLatestLoginTime(MainDB* db, const char* account)
 
 HxResult MainDB_SetUserPlaybackRange(MainDB* db, const char* account, uint32_t enable, uint32_t minutes)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     row.EnablePlaybackRange = enable == 1 ? 1 : 0;
@@ -477,7 +480,7 @@ HxResult MainDB_SetUserPlaybackRange(MainDB* db, const char* account, uint32_t e
 
 HxResult MainDB_SetUserTimecardID(MainDB* db, const char* account, int32_t timecardId)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     row.TimecardID = timecardId;

@@ -98,6 +98,19 @@ inline bool BadText(const char* text)
     return !text || !*text;
 }
 
+// A key text longer than its column holds (width - 1 characters). Cut to the column it would be
+// another key and find, change or delete another row, so it is refused before any statement.
+inline bool TooLong(const char* text, size_t width)
+{
+    return text && strnlen(text, width) >= width;
+}
+
+// A key text that names nothing or more than its column holds.
+inline bool BadKey(const char* text, size_t width)
+{
+    return BadText(text) || TooLong(text, width);
+}
+
 HxResult Bind(SqlTable* table, const Table& t);
 // Disables every column, then enables the named ones (the columns of an UPDATE or INSERT).
 HxResult EnableOnly(SqlTable* table, Names names);
