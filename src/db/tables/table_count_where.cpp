@@ -2,7 +2,6 @@
 // constant condition text; a count over a caller's value (a brand, a MAC) is built here on the
 // builder's own pieces so that the value is bound, never spliced into the statement.
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -44,16 +43,7 @@ HxResult CountWhere(SqlTable* t, const char* column, bool distinct, SqlWhereList
         return HX_E_INVALIDARG;
     if (!sqlb::Bound(t))
         return HX_E_SQL_NOTBOUND;
-    DBMSStatement stmt = nullptr;
-    rc = t->engine->newStatement(t->connection, &stmt);
-    if (rc != HX_OK)
-        return rc;
-    try {
-        rc = RunCount(t, stmt, column, distinct, list, value);
-    } catch (const std::bad_alloc&) {
-        rc = HX_E_SQL_NOMEM;
-    }
-    return sqlb::FinalizeWith(t, &stmt, rc);
+    return sqlb::WithStatement(t, [&](DBMSStatement stmt) { return RunCount(t, stmt, column, distinct, list, value); });
 }
 
 }  // namespace tbl

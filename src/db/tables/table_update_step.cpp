@@ -4,7 +4,6 @@
 // values only, so the statement is built here on its pieces: the column and the guard are the
 // table module's own constant texts, the conditions come from a condition list.
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -44,16 +43,7 @@ HxResult UpdateStep(SqlTable* t, const char* column, bool up, const char* guard,
         return HX_E_SQL_READONLY;
     if (!sqlb::Bound(t))
         return HX_E_SQL_NOTBOUND;
-    DBMSStatement stmt = nullptr;
-    rc = t->engine->newStatement(t->connection, &stmt);
-    if (rc != HX_OK)
-        return rc;
-    try {
-        rc = RunStep(t, stmt, column, up, guard, list);
-    } catch (const std::bad_alloc&) {
-        rc = HX_E_SQL_NOMEM;
-    }
-    return sqlb::FinalizeWith(t, &stmt, rc);
+    return sqlb::WithStatement(t, [&](DBMSStatement stmt) { return RunStep(t, stmt, column, up, guard, list); });
 }
 
 }  // namespace tbl
