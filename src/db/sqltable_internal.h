@@ -120,6 +120,10 @@ HxResult OpenTableQuery(SqlTable* t, Open open)
     return rc;
 }
 
+// The condition text of list (empty for none) with its values bound on stmt, parameters numbered
+// from first.
+HxResult ConditionText(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out);
+
 // Runs run(stmt) on a new statement of t's connection and finalizes the statement after it; an
 // allocation failure inside run ends as HX_E_SQL_NOMEM.
 template <typename Run>

@@ -1,7 +1,6 @@
 // A COUNT whose conditions are those of a condition list. SqlTable_Aggregate takes only a
 // constant condition text; a count over a caller's value (a brand, a MAC) is built here on the
 // builder's own pieces so that the value is bound, never spliced into the statement.
-#include <cstdlib>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -14,12 +13,10 @@ namespace {
 HxResult RunCount(SqlTable* t, DBMSStatement stmt, const char* column, bool distinct, SqlWhereList* list,
                   int64_t* value)
 {
-    char* where = nullptr;
-    HxResult rc = SqlWhereList_Build(list, stmt, &where, 1);
+    std::string conditions;
+    HxResult rc = sqlb::ConditionText(list, stmt, 1, conditions);
     if (rc != HX_OK)
         return rc;
-    std::string conditions = where ? where : "";
-    std::free(where);
     std::string col = t->quoteIdentifiers ? sqlb::QuoteName(column) : std::string(column);
     std::string text = std::string("SELECT COUNT(") + (distinct ? "distinct " : "") + col + ") FROM " + t->tableName;
     if (!conditions.empty())

@@ -3,7 +3,6 @@
 // own pieces: its condition list binds the equalities, the pattern is bound after them, and the
 // open query is left in the table object exactly as SqlTable_Select leaves it, for
 // SqlTable_FetchRow and SqlTable_Finalize.
-#include <cstdlib>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -25,12 +24,10 @@ uint32_t ConditionCount(const SqlWhereList* list)
 HxResult OpenLike(SqlTable* t, void* record, SqlWhereList* list, const char* column, const char* value, char escape)
 {
     DBMSInterfaceTable* e = t->engine;
-    char* where = nullptr;
-    HxResult rc = SqlWhereList_Build(list, t->query, &where, 1);
+    std::string conditions;
+    HxResult rc = sqlb::ConditionText(list, t->query, 1, conditions);
     if (rc != HX_OK)
         return rc;
-    std::string conditions = where;
-    std::free(where);
     uint32_t number = ConditionCount(list) + 1;
     std::string text = "SELECT ";
     bool first = true;

@@ -3,7 +3,6 @@
 // between; this one statement is applied by the engine as a whole. The builder assigns bound
 // values only, so the statement is built here on its pieces: the column and the guard are the
 // table module's own constant texts, the conditions come from a condition list.
-#include <cstdlib>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -16,12 +15,10 @@ namespace {
 HxResult RunStep(SqlTable* t, DBMSStatement stmt, const char* column, bool up, const char* guard,
                  SqlWhereList* list)
 {
-    char* where = nullptr;
-    HxResult rc = SqlWhereList_Build(list, stmt, &where, 1);
+    std::string conditions;
+    HxResult rc = sqlb::ConditionText(list, stmt, 1, conditions);
     if (rc != HX_OK)
         return rc;
-    std::string conditions = where ? where : "";
-    std::free(where);
     std::string text = std::string("UPDATE ") + t->tableName + " SET " + column + " = " + column +
                        (up ? " + 1" : " - 1") + " WHERE ";
     if (!conditions.empty())
