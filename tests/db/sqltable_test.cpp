@@ -19,6 +19,7 @@ TEST_F(DbTest, CreateRefusesBadArguments)
     }
     auto pathOf = [&](size_t n) { return folder + "/" + std::string(n - folder.size() - 4, 'p') + ".db"; };
     std::string at384 = pathOf(384), at385 = pathOf(385), back = dir.path() + "\\back.db";
+    std::string none = dir.file("none.db");
     ASSERT_EQ(at384.size(), 384u);
     Sqlite(at384, "PRAGMA user_version = 0");
     Sqlite(dir.file("back.db"), "PRAGMA user_version = 0");  // opened only through the mapped path
@@ -40,7 +41,7 @@ TEST_F(DbTest, CreateRefusesBadArguments)
         {"path of 385 characters", &engine, at385.c_str(), HX_E_INVALIDARG},
         {"path of 384 characters", &engine, at384.c_str(), HX_OK},
         {"folder that does not exist", &engine, "/nonexistent/halvexa/x.db", HX_E_SQL_NOCONNECTION},
-        {"file that does not exist", &engine, dir.file("none.db").c_str(), HX_E_SQL_NOCONNECTION},
+        {"file that does not exist", &engine, none.c_str(), HX_E_SQL_NOCONNECTION},
         {"backslashes of the system's paths", &engine, back.c_str(), HX_OK},
     };
     for (const auto& c : cases) {
