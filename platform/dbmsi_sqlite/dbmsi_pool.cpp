@@ -105,6 +105,11 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         status = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     }
+    // Write-ahead journal: an open read (a cursor of this process, a reader in another one)
+    // no longer holds off a writer's commit, nor a writer a reader. The mode stays with the
+    // file; where it cannot be set (a read-only folder) the file keeps the journal it has.
+    if (status == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) {
         sqlite3_close_v2(db);
         *rc = DBMSI_E_OPEN;

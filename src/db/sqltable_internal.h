@@ -120,6 +120,27 @@ HxResult OpenTableQuery(SqlTable* t, Open open)
     return rc;
 }
 
+// The condition text of list (empty for none) with its values bound on stmt, parameters numbered
+// from first.
+HxResult ConditionText(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out);
+
+// Runs run(stmt) on a new statement of t's connection and finalizes the statement after it; an
+// allocation failure inside run ends as HX_E_SQL_NOMEM.
+template <typename Run>
+HxResult WithStatement(SqlTable* t, Run run)
+{
+    DBMSStatement stmt = nullptr;
+    HxResult rc = t->engine->newStatement(t->connection, &stmt);
+    if (rc != HX_OK)
+        return rc;
+    try {
+        rc = run(stmt);
+    } catch (const std::bad_alloc&) {
+        rc = HX_E_SQL_NOMEM;
+    }
+    return FinalizeWith(t, &stmt, rc);
+}
+
 bool Bound(const SqlTable* t);
 uint32_t ReadLength(const SqlTable* t, const void* lengthWord);
 void WriteLength(const SqlTable* t, void* lengthWord, uint32_t length);

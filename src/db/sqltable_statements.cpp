@@ -21,21 +21,6 @@ HxResult CheckWrite(SqlTable* t)
     return HX_OK;
 }
 
-// Builds the condition text of list on stmt, numbering its parameters from first.
-HxResult Where(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out)
-{
-    out.clear();
-    if (!list)
-        return HX_OK;
-    char* text = nullptr;
-    HxResult rc = SqlWhereList_Build(list, stmt, &text, first);
-    if (rc != HX_OK)
-        return rc;
-    out = text;
-    std::free(text);
-    return HX_OK;
-}
-
 HxResult InsertRow(SqlTable* t, const void* record, const char* keyColumn, int64_t* key)
 {
     DBMSInterfaceTable* e = t->engine;
@@ -123,7 +108,7 @@ HxResult From(SqlTable* t, const std::vector<std::string>& tables, std::string& 
 HxResult SelectText(SqlTable* t, SqlWhereList* list, std::string& text)
 {
     std::string where;
-    HxResult rc = Where(list, t->query, 1, where);
+    HxResult rc = sqlb::ConditionText(list, t->query, 1, where);
     if (rc != HX_OK)
         return rc;
     text = "SELECT ";
@@ -170,6 +155,24 @@ const char* AggregateName(uint32_t function)
 }
 
 }  // namespace
+
+namespace sqlb {
+
+HxResult ConditionText(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out)
+{
+    out.clear();
+    if (!list)
+        return HX_OK;
+    char* text = nullptr;
+    HxResult rc = SqlWhereList_Build(list, stmt, &text, first);
+    if (rc != HX_OK)
+        return rc;
+    out = text ? text : "";
+    std::free(text);
+    return HX_OK;
+}
+
+}  // namespace sqlb
 
 extern "C" {
 
@@ -320,7 +323,7 @@ HxResult SqlTable_Update(SqlTable* t, const void* record, SqlWhereList* list)
                 return sqlb::FinalizeWith(t, &stmt, rc);
         }
         std::string where;
-        rc = Where(list, stmt, number + 1, where);
+        rc = sqlb::ConditionText(list, stmt, number + 1, where);
         if (rc != HX_OK)
             return sqlb::FinalizeWith(t, &stmt, rc);
         if (!where.empty())
@@ -345,7 +348,7 @@ HxResult SqlTable_Delete(SqlTable* t, SqlWhereList* list)
     try {
         std::string text = sqlb::Format("%s %s", "DELETE FROM ", t->tableName);
         std::string where;
-        rc = Where(list, stmt, 0, where);
+        rc = sqlb::ConditionText(list, stmt, 0, where);
         if (rc != HX_OK)
             return sqlb::FinalizeWith(t, &stmt, rc);
         if (!where.empty())

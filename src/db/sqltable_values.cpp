@@ -55,15 +55,15 @@ HxResult BindBlob(SqlTable* t, DBMSStatement s, uint32_t n, const ColumnDescript
     case sqlb::BindUse::Insert:
         if (c.storage == SQL_STORAGE_INLINE)
             return bind(s, n, DBMSI_TYPE_BLOB, static_cast<uint32_t>(c.length), field);
-        data = PointerIn<const uint8_t*>(field);
         break;
     case sqlb::BindUse::Update:
         if (c.storage == SQL_STORAGE_INLINE)
             return HX_E_FAIL;
-        data = c.storage == SQL_STORAGE_POINTER ? reinterpret_cast<const uint8_t*>(field)
-                                                : PointerIn<const uint8_t*>(field);
         break;
     }
+    // Storage 1 and 2 alike: the field holds a pointer to the length-prefixed data, for UPDATE
+    // as for INSERT (reading the field itself as a length word would take the pointer's bytes).
+    data = PointerIn<const uint8_t*>(field);
     if (!data)
         return bind(s, n, DBMSI_TYPE_BLOB, 0, nullptr);
     return bind(s, n, DBMSI_TYPE_BLOB, sqlb::ReadLength(t, data), data + 4);

@@ -25,13 +25,13 @@ TEST_F(StationTest, HostOpensTheStation)
             EXPECT_NE(out.find(line), std::string::npos) << c.args << ":\n" << out;
     }
     // A mistyped name opens nothing and leaves no empty database behind.
-    const std::string before = hxtest::RunCommand("ls -R '" + work.path() + "'");
+    const std::string before = hxtest::RunCommand("cd '" + work.path() + "' && find . -name '*.db' | sort");
     for (const char* args : {"nosuchdb", "nosuchdb seamless"}) {
         int status = -1;
         std::string out = hxtest::RunCommand(std::string(HALVEXA_HOST_EXE) + " db " + args + " 2>&1", &status);
         EXPECT_NE(status, 0) << args << ":\n" << out;
         EXPECT_NE(out.find(": 0x804c0006"), std::string::npos) << args << ":\n" << out;
-        EXPECT_EQ(hxtest::RunCommand("ls -R '" + work.path() + "'"), before) << args;
+        EXPECT_EQ(hxtest::RunCommand("cd '" + work.path() + "' && find . -name '*.db' | sort"), before) << args;
     }
     WriteConfig("PGSQL");
     int status = -1;

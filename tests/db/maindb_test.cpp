@@ -153,13 +153,13 @@ TEST_F(StationTest, MissingFilesAreNeverCreated)
         if (c.removed) {
             ASSERT_EQ(std::remove(work.file(c.removed).c_str()), 0) << c.what;
         }
-        const std::string before = hxtest::RunCommand("ls -R '" + work.path() + "'");
+        const std::string before = hxtest::RunCommand("cd '" + work.path() + "' && find . -name '*.db' | sort");
         MainDB* db = reinterpret_cast<MainDB*>(1);
         HxResult rc = c.kind ? MainDB_OpenByKind(&db, "t", 0, c.name, "u", "p", nullptr, c.kind)
                              : MainDB_OpenAll(&db, "t", 0, c.name, "u", "p", nullptr);
         EXPECT_EQ(rc, HX_E_MAINDB_OPENFAILED) << c.what;
         EXPECT_EQ(db, reinterpret_cast<MainDB*>(1)) << c.what;
-        EXPECT_EQ(hxtest::RunCommand("ls -R '" + work.path() + "'"), before) << c.what;
+        EXPECT_EQ(hxtest::RunCommand("cd '" + work.path() + "' && find . -name '*.db' | sort"), before) << c.what;
         if (c.removed)
             NewDatabase(work.file(c.removed));
     }

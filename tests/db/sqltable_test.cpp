@@ -18,7 +18,8 @@ TEST_F(DbTest, CreateRefusesBadArguments)
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     }
     auto pathOf = [&](size_t n) { return folder + "/" + std::string(n - folder.size() - 4, 'p') + ".db"; };
-    std::string at384 = pathOf(384), at385 = pathOf(385), back = dir.path() + "\\back.db", none = dir.file("none.db");
+    std::string at384 = pathOf(384), at385 = pathOf(385), back = dir.path() + "\\back.db";
+    std::string none = dir.file("none.db");
     ASSERT_EQ(at384.size(), 384u);
     Sqlite(at384, "PRAGMA user_version = 0");
     Sqlite(dir.file("back.db"), "PRAGMA user_version = 0");  // opened only through the mapped path

@@ -359,6 +359,47 @@ TEST_F(Statements, PointerBlobsCarryBigEndianLengths)
     EXPECT_EQ(Query("SELECT hex(Data) FROM Blobs"), "5566");
 }
 
+// A pointer blob of either storage is inserted, updated and read back through the caller's
+// pointer: the field holds the address of the length-prefixed data in INSERT and UPDATE alike.
+TEST_F(Statements, PointerBlobsUpdateAsTheyInsert)
+{
+    struct BlobRow {
+        int32_t id;
+        uint8_t* data;
+    };
+    ASSERT_EQ(SqlTable_ExecText(table, "CREATE TABLE Blobs (ID INTEGER PRIMARY KEY, Data BLOB)"), HX_OK);
+    for (uint16_t storage : {SQL_STORAGE_POINTER, SQL_STORAGE_ENGINE}) {
+        const ColumnDescriptor cols[] = {
+            Col(offsetof(BlobRow, id), 4, DBMSI_TYPE_INT32, SQL_STORAGE_INLINE, "ID"),
+            Col(offsetof(BlobRow, data), 24, DBMSI_TYPE_BLOB, storage, "Data"),
+        };
+        ASSERT_EQ(SqlTable_BindColumns(table, "Blobs", cols, 2), HX_OK);
+        uint8_t first[4 + 3] = {0, 0, 0, 3, 0x01, 0x02, 0x03};
+        BlobRow row{storage, first};
+        ASSERT_EQ(SqlTable_Insert(table, &row), HX_OK) << storage;
+        ASSERT_EQ(SqlTable_EnableColumn(table, "ID", 0, 0), HX_OK);
+        uint8_t second[4 + 5] = {0, 0, 0, 5, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5};
+        BlobRow change{0, second};
+        SqlWhereList* where = nullptr;
+        BlobRow cond{storage, nullptr};
+        ASSERT_EQ(SqlWhereList_Create(&where, table, &cond, nullptr, 1), HX_OK);
+        ASSERT_EQ(SqlWhereList_AddByNames(where, "ID", 1, 1), HX_OK);
+        EXPECT_EQ(SqlTable_Update(table, &change, where), HX_OK) << storage;
+        EXPECT_EQ(Query("SELECT hex(Data) FROM Blobs WHERE ID = " + std::to_string(storage)), "C1C2C3C4C5");
+
+        ASSERT_EQ(SqlTable_EnableColumn(table, "ID", 0, 1), HX_OK);
+        uint8_t out[24] = {};
+        BlobRow back{0, out};
+        ASSERT_EQ(SqlTable_Select(table, &back, where), HX_OK) << storage;
+        EXPECT_EQ(back.id, storage);
+        ASSERT_NE(back.data, nullptr);
+        EXPECT_EQ(std::memcmp(back.data, second, sizeof second), 0) << storage;
+        EXPECT_EQ(SqlTable_Finalize(table), HX_OK);
+        SqlWhereList_Free(&where);
+    }
+    EXPECT_EQ(Query("SELECT ID, hex(Data) FROM Blobs ORDER BY ID"), "1|C1C2C3C4C5\n2|C1C2C3C4C5");
+}
+
 // Column names that carry their table select over several tables with join conditions.
 TEST_F(Statements, JoinsOverDottedNames)
 {

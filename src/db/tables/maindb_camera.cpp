@@ -11,7 +11,7 @@
 
 namespace {
 
-using tbl::BadText;
+using tbl::BadKey;
 
 // The decimal number at the start of text as a camera identifier; 0 when there is none or it
 // does not fit.
@@ -76,7 +76,7 @@ HxResult MainDB_GetCameraByChannelName(MainDB* db, void* context, const char* ch
 HxResult MainDB_GetCameraByStationChannel(MainDB* db, const char* station, const char* channelName,
                                           CameraRecord* record)
 {
-    if (!db || BadText(station) || !channelName || !record || std::strlen(channelName) < 2)
+    if (!db || BadKey(station, MAINDB_GUID_LEN) || !channelName || !record || std::strlen(channelName) < 2)
         return HX_E_INVALIDARG;
     int32_t camID = NumberAt(channelName + 2);
     if (camID < 1)

@@ -15,7 +15,7 @@ using camtbl::kTable;
 
 const char kByCamID[] = " Order by CamID";
 
-using tbl::BadText;
+using tbl::BadKey;
 
 // The first row of a list into record, with the logon when context is set. The cursor keeps the
 // secure-store operation for the walk; when a logon cannot be read the cursor stays open.
@@ -65,7 +65,7 @@ HxResult CountText(MainDB* db, const char* format, const char* column, bool dist
 
 HxResult CountBrand(MainDB* db, int64_t* count, const char* brand, const char* column, bool distinct, bool noMAC)
 {
-    if (!db || !count || !brand)
+    if (!db || !count || !brand || tbl::TooLong(brand, CAMERA_CODE_LEN))
         return HX_E_INVALIDARG;
     *count = 0;
     CameraMngRow cond = camtbl::StationRow(db);
@@ -82,7 +82,7 @@ extern "C" {
 HxResult MainDB_GetCameraByName(MainDB* db, void* context, const char* name, MainDBCursor** cursor,
                                 CameraRecord* record)
 {
-    if (!db || BadText(name) || !cursor || !record)
+    if (!db || BadKey(name, CAMERA_NAME_LEN) || !cursor || !record)
         return HX_E_INVALIDARG;
     CameraMngRow cond = camtbl::StationRow(db);
     tbl::CopyText(cond.CamName, sizeof cond.CamName, name);
@@ -121,7 +121,7 @@ HxResult MainDB_GetCameraNext(MainDBCursor* cursor, void* context, CameraRecord*
 
 HxResult MainDB_GetStationCameraList(MainDB* db, const char* station, MainDBCursor** cursor, CameraRecord* record)
 {
-    if (!db || BadText(station) || !cursor || !record)
+    if (!db || BadKey(station, MAINDB_GUID_LEN) || !cursor || !record)
         return HX_E_INVALIDARG;
     CameraMngRow cond = camtbl::StationRow(station);
     return ListFirst(db, nullptr, cursor, record, [&](CameraMngRow* row) {
@@ -139,7 +139,7 @@ HxResult MainDB_GetStationCameraNext(MainDBCursor* cursor, CameraRecord* record)
 
 HxResult MainDB_GetCameraIDListByMAC(MainDB* db, const char* mac, MainDBCursor** cursor, int32_t* camID)
 {
-    if (!db || !mac || !cursor || !camID)
+    if (!db || !mac || tbl::TooLong(mac, CAMERA_MAC_LEN) || !cursor || !camID)
         return HX_E_INVALIDARG;
     *camID = 0;
     CameraMngRow cond = camtbl::StationRow("");
@@ -197,7 +197,7 @@ HxResult MainDB_GetCameraMACCountByBrand(MainDB* db, int64_t* count, const char*
 
 HxResult MainDB_CameraExists(MainDB* db, uint32_t brand, const char* mac, uint32_t* exists)
 {
-    if (!db || !mac || !exists)
+    if (!db || !mac || tbl::TooLong(mac, CAMERA_MAC_LEN) || !exists)
         return HX_E_INVALIDARG;
     *exists = 0;
     CameraMngRow cond = camtbl::StationRow(db);

@@ -74,6 +74,7 @@ const tbl::MaskColumn kMask[] = {
     {kAlways, "ModTime|ModUserID"},
 };
 
+using tbl::BadKey;
 using tbl::BadText;
 
 HxResult NowText(char* text)
@@ -305,7 +306,7 @@ void MainDB_FreeCameraText(char** text)
 
 HxResult MainDB_UpdateCameraIPByMAC(MainDB* db, const char* address, const char* mac)
 {
-    if (!db || !address || BadText(mac))
+    if (!db || !address || BadKey(mac, CAMERA_MAC_LEN))
         return HX_E_INVALIDARG;
     CameraMngRow row = camtbl::StationRow("");
     tbl::CopyText(row.CamIP, sizeof row.CamIP, address);
@@ -326,7 +327,7 @@ HxResult MainDB_DeleteCamera(MainDB* db, int32_t camID)
 
 HxResult MainDB_DeleteStationCameras(MainDB* db, const char* station)
 {
-    if (!db || BadText(station))
+    if (!db || BadKey(station, MAINDB_GUID_LEN))
         return HX_E_INVALIDARG;
     CameraMngRow cond = camtbl::StationRow(station);
     return tbl::Delete(db, kTable, &cond, {"StationGUID"});

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "db/tables/table_mask.h"
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -73,7 +74,7 @@ const tbl::MaskColumn kMask[] = {
     {CHANNEL_MASK_KEYFRAMEONLY, "KeyFrameOnly"},
 };
 
-using tbl::BadText;
+using tbl::BadKey;
 
 constexpr auto StationRow = tbl::StationRow<ChannelInfoRow>;
 
@@ -185,7 +186,7 @@ extern "C" {
 
 HxResult MainDB_GetChannel(MainDB* db, const char* alias, int32_t recDBID, ChannelInfoRecord* record)
 {
-    if (!db || BadText(alias) || !record)
+    if (!db || BadKey(alias, CHANNEL_ALIAS_LEN) || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.Alias, sizeof cond.Alias, alias);
@@ -195,7 +196,7 @@ HxResult MainDB_GetChannel(MainDB* db, const char* alias, int32_t recDBID, Chann
 
 HxResult MainDB_GetChannelByAlias(MainDB* db, const char* alias, ChannelInfoRecord* record)
 {
-    if (!db || BadText(alias) || !record)
+    if (!db || BadKey(alias, CHANNEL_ALIAS_LEN) || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.Alias, sizeof cond.Alias, alias);
@@ -204,7 +205,7 @@ HxResult MainDB_GetChannelByAlias(MainDB* db, const char* alias, ChannelInfoReco
 
 HxResult MainDB_GetChannelByLocName(MainDB* db, const char* locName, ChannelInfoRecord* record)
 {
-    if (!db || BadText(locName) || !record)
+    if (!db || BadKey(locName, CHANNEL_LOCNAME_LEN) || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.LocName, sizeof cond.LocName, locName);
@@ -213,16 +214,20 @@ HxResult MainDB_GetChannelByLocName(MainDB* db, const char* locName, ChannelInfo
 
 HxResult MainDB_GetChannelByAliasPrefix(MainDB* db, const char* prefix, ChannelInfoRecord* record)
 {
-    if (!db || BadText(prefix) || !record)
+    if (!db || BadKey(prefix, CHANNEL_ALIAS_LEN) || !record)
         return HX_E_INVALIDARG;
     std::memset(record, 0, sizeof *record);
-    char pattern[CHANNEL_ALIAS_LEN + 3];
-    Str_Format(pattern, sizeof pattern, "%s/c%%", prefix);
+    // The alias begins with the prefix as it is written: its %, _ and escape characters are
+    // matched as themselves.
+    char pattern[2 * CHANNEL_ALIAS_LEN + 4];
+    if (!tbl::LikeLiteral(pattern, sizeof pattern - 3, prefix))
+        return HX_E_INVALIDARG;
+    std::strcat(pattern, "/c%");
     ChannelInfoRow cond = StationRow(db);
     ChannelInfoRow row;
     std::memset(&row, 0, sizeof row);
     MainDBCursor* cursor = nullptr;
-    HxResult rc = tbl::ListLike(db, kTable, &cond, {"StationGUID"}, "Alias", pattern, &cursor, &row);
+    HxResult rc = tbl::ListLike(db, kTable, &cond, {"StationGUID"}, "Alias", pattern, &cursor, &row, tbl::kLikeEscape);
     if (cursor) {
         HxResult end = MainDB_CloseCursor(&cursor);
         if (rc == HX_OK)
@@ -249,7 +254,7 @@ HxResult MainDB_GetChannelList(MainDB* db, MainDBCursor** cursor, ChannelInfoRec
 
 HxResult MainDB_GetChannelListByAlias(MainDB* db, const char* alias, MainDBCursor** cursor, ChannelInfoRecord* record)
 {
-    if (!db || !alias || !cursor || !record)
+    if (!db || !alias || tbl::TooLong(alias, CHANNEL_ALIAS_LEN) || !cursor || !record)
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     tbl::CopyText(cond.Alias, sizeof cond.Alias, alias);
@@ -262,7 +267,11 @@ HxResult MainDB_GetChannelListByRecDB(MainDB* db, int32_t recDBID, MainDBCursor*
         return HX_E_INVALIDARG;
     ChannelInfoRow cond = StationRow(db);
     cond.RecDBID = recDBID;
-    return List(db, cond, {"RecDBID", "StationGUID"}, cursor, record);
+    HxResult rc = List(db, cond, {"RecDBID", "StationGUID"}, cursor, record);
+    // The first row of this walk carries no pre-event settings; the rows after it do.
+    record->TmShiftPreEvent = 0;
+    record->MinPreBuffer = 0;
+    return rc;
 }
 
 HxResult MainDB_GetChannelNext(MainDBCursor* cursor, ChannelInfoRecord* record)
@@ -302,23 +311,25 @@ HxResult MainDB_GetAvailableChannelCountByRecDB(MainDB* db, int32_t recDBID, int
 
 HxResult MainDB_AddChannel(MainDB* db, const ChannelInfoRecord* record)
 {
-    if (!db || !record || BadText(record->Alias) || record->RecDBID < 1)
+    if (!db || !record || BadKey(record->Alias, sizeof record->Alias) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    ChannelInfoRecord found;
-    HxResult rc = MainDB_GetChannel(db, record->Alias, record->RecDBID, &found);
-    if (rc == HX_OK)
-        return HX_E_CHANNEL_EXISTS;
-    if (rc != HX_S_NO_ROW)
-        return rc;
-    ChannelInfoRow row = FromRecord(db, *record);
-    row.TmShiftPreEvent = 0;
-    row.MinPreBuffer = 0;
-    return tbl::Insert(db, kTable, &row, "ChannelID", nullptr);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        ChannelInfoRecord found;
+        HxResult rc = MainDB_GetChannel(tx, record->Alias, record->RecDBID, &found);
+        if (rc == HX_OK)
+            return HX_E_CHANNEL_EXISTS;
+        if (rc != HX_S_NO_ROW)
+            return rc;
+        ChannelInfoRow row = FromRecord(tx, *record);
+        row.TmShiftPreEvent = 0;
+        row.MinPreBuffer = 0;
+        return tbl::Insert(tx, kTable, &row, "ChannelID", nullptr);
+    });
 }
 
 HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)
 {
-    if (!db || !change || BadText(change->Info.Alias))
+    if (!db || !change || BadKey(change->Info.Alias, sizeof change->Info.Alias))
         return HX_E_INVALIDARG;
     ChannelInfoRecord found;
     HxResult rc = Found(MainDB_GetChannel(db, change->Info.Alias, change->Info.RecDBID, &found));
@@ -330,7 +341,7 @@ HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)
 
 HxResult MainDB_DeleteChannel(MainDB* db, const char* alias, int32_t recDBID)
 {
-    if (!db || BadText(alias))
+    if (!db || BadKey(alias, CHANNEL_ALIAS_LEN))
         return HX_E_INVALIDARG;
     ChannelInfoRecord found;
     HxResult rc = Found(MainDB_GetChannel(db, alias, recDBID, &found));
@@ -344,7 +355,7 @@ HxResult MainDB_DeleteChannel(MainDB* db, const char* alias, int32_t recDBID)
 
 HxResult MainDB_DeleteChannelByLocName(MainDB* db, const char* locName)
 {
-    if (!db || BadText(locName))
+    if (!db || BadKey(locName, CHANNEL_LOCNAME_LEN))
         return HX_E_INVALIDARG;
     ChannelInfoRecord found;
     HxResult rc = Found(MainDB_GetChannelByLocName(db, locName, &found));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -22,7 +23,7 @@ const ColumnDescriptor kColumns[] = {
 const uint32_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 const tbl::Table kTable = {"NASServer", kColumns, kColumnCount};
 
-using tbl::BadText;
+using tbl::BadKey;
 
 NASServerRecord Condition(MainDB* db)
 {
@@ -56,7 +57,10 @@ HxResult WriteById(MainDB* db, int32_t id, const NASServerRecord& values, tbl::N
     return tbl::Update(db, kTable, &values, set, &cond, {"NASServerID", "StationGUID"});
 }
 
-HxResult WriteCount(MainDB* db, int32_t id, int delta)
+// Count moves by one in the statement itself: services of several processes raise and lower the
+// count of one server at the same time, and a write of the value read would lose their changes.
+// A count of 0 or below is not lowered, one at the top of its range not raised.
+HxResult StepCount(MainDB* db, int32_t id, bool up)
 {
     if (!db || id < 1)
         return HX_E_INVALIDARG;
@@ -64,11 +68,10 @@ HxResult WriteCount(MainDB* db, int32_t id, int delta)
     HxResult rc = ReadById(db, id, &row);
     if (rc != HX_OK)
         return rc;
-    if (delta > 0 && row.Count < INT32_MAX)
-        ++row.Count;
-    else if (delta < 0 && row.Count > 0)
-        --row.Count;
-    return WriteById(db, id, row, {"Count"});
+    NASServerRecord cond = Condition(db);
+    cond.NASServerID = id;
+    return tbl::Step(db, kTable, "Count", up, up ? "Count < 2147483647" : "Count > 0", &cond,
+                     {"NASServerID", "StationGUID"});
 }
 
 }  // namespace
@@ -77,7 +80,7 @@ extern "C" {
 
 HxResult MainDB_GetNASServerInfoByHost(MainDB* db, const char* host, NASServerRecord* record, uint32_t onlyValid)
 {
-    if (!db || BadText(host) || !record)
+    if (!db || BadKey(host, NASSERVER_HOST_LEN) || !record)
         return HX_E_INVALIDARG;
     NASServerRecord cond = Condition(db);
     tbl::CopyText(cond.Host, sizeof cond.Host, host);
@@ -125,36 +128,38 @@ HxResult MainDB_GetNASServerInfoEnd(MainDBCursor** cursor)
 
 HxResult MainDB_IncreaseNASServerCount(MainDB* db, int32_t id)
 {
-    return WriteCount(db, id, 1);
+    return StepCount(db, id, true);
 }
 
 HxResult MainDB_DecreaseNASServerCount(MainDB* db, int32_t id)
 {
-    return WriteCount(db, id, -1);
+    return StepCount(db, id, false);
 }
 
 HxResult MainDB_AddNASServer(MainDB* db, const NASServerRecord* record, int32_t* id)
 {
-    if (!db || !record || !id || BadText(record->Host))
+    if (!db || !record || !id || BadKey(record->Host, sizeof record->Host))
         return HX_E_INVALIDARG;
-    NASServerRecord found;
-    std::memset(&found, 0, sizeof found);
-    HxResult rc = MainDB_GetNASServerInfoByHost(db, record->Host, &found, 0);
-    if (HX_FAILED(rc))
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        NASServerRecord found;
+        std::memset(&found, 0, sizeof found);
+        HxResult rc = MainDB_GetNASServerInfoByHost(tx, record->Host, &found, 0);
+        if (HX_FAILED(rc))
+            return rc;
+        NASServerRecord row = Condition(tx);
+        tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
+        if (rc == HX_S_NO_ROW) {
+            tbl::CopyText(row.Host, sizeof row.Host, record->Host);
+            return tbl::Insert(tx, kTable, &row, "NASServerID", id);
+        }
+        if (!found.InValid)
+            return HX_E_NASSERVER_EXISTS;
+        row.InValid = 0;
+        rc = WriteById(tx, found.NASServerID, row, {"InValid", "Domain"});
+        if (rc == HX_OK)
+            *id = found.NASServerID;
         return rc;
-    NASServerRecord row = Condition(db);
-    tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
-    if (rc == HX_S_NO_ROW) {
-        tbl::CopyText(row.Host, sizeof row.Host, record->Host);
-        return tbl::Insert(db, kTable, &row, "NASServerID", id);
-    }
-    if (!found.InValid)
-        return HX_E_NASSERVER_EXISTS;
-    row.InValid = 0;
-    rc = WriteById(db, found.NASServerID, row, {"InValid", "Domain"});
-    if (rc == HX_OK)
-        *id = found.NASServerID;
-    return rc;
+    });
 }
 
 HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* record)
@@ -179,37 +184,41 @@ HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* r
 
 HxResult MainDB_InvalidateNASServerByHost(MainDB* db, const char* host)
 {
-    if (!db || BadText(host))
+    if (!db || BadKey(host, NASSERVER_HOST_LEN))
         return HX_E_INVALIDARG;
-    NASServerRecord found;
-    std::memset(&found, 0, sizeof found);
-    HxResult rc = MainDB_GetNASServerInfoByHost(db, host, &found, 0);
-    if (rc == HX_S_NO_ROW)
-        return HX_E_NASSERVER_MISSING;
-    if (rc != HX_OK)
-        return rc;
-    if (found.InValid)
-        return HX_E_NASSERVER_INVALID;
-    NASServerRecord cond = Condition(db);
-    tbl::CopyText(cond.Host, sizeof cond.Host, host);
-    NASServerRecord row = cond;
-    row.InValid = 1;
-    return tbl::Update(db, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        NASServerRecord found;
+        std::memset(&found, 0, sizeof found);
+        HxResult rc = MainDB_GetNASServerInfoByHost(tx, host, &found, 0);
+        if (rc == HX_S_NO_ROW)
+            return HX_E_NASSERVER_MISSING;
+        if (rc != HX_OK)
+            return rc;
+        if (found.InValid)
+            return HX_E_NASSERVER_INVALID;
+        NASServerRecord cond = Condition(tx);
+        tbl::CopyText(cond.Host, sizeof cond.Host, host);
+        NASServerRecord row = cond;
+        row.InValid = 1;
+        return tbl::Update(tx, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
+    });
 }
 
 HxResult MainDB_InvalidateNASServer(MainDB* db, int32_t id)
 {
     if (!db || id < 1)
         return HX_E_INVALIDARG;
-    NASServerRecord found;
-    HxResult rc = ReadValidById(db, id, &found);
-    if (rc != HX_OK)
-        return rc;
-    if (found.Count >= 1)
-        return HX_E_NASSERVER_INUSE;
-    NASServerRecord row = Condition(db);
-    row.InValid = 1;
-    return WriteById(db, id, row, {"InValid"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        NASServerRecord found;
+        HxResult rc = ReadValidById(tx, id, &found);
+        if (rc != HX_OK)
+            return rc;
+        if (found.Count >= 1)
+            return HX_E_NASSERVER_INUSE;
+        NASServerRecord row = Condition(tx);
+        row.InValid = 1;
+        return WriteById(tx, id, row, {"InValid"});
+    });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "db/tables/table_mask.h"
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -142,14 +143,16 @@ HxResult MainDB_AddRecordDBInfo(MainDB* db, const RecordDBInfoRecord* record)
 {
     if (!db || !record || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    HxResult rc = Exists(db, record->RecDBID);
-    if (rc == HX_OK)
-        return HX_E_RECDBINFO_EXISTS;
-    if (rc != HX_E_RECDBINFO_MISSING)
-        return rc;
-    RecordDBInfoRow row = FromRecord(db, *record);
-    row.RecPathID = 0;
-    return tbl::Insert(db, kTable, &row, nullptr, nullptr);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        HxResult rc = Exists(tx, record->RecDBID);
+        if (rc == HX_OK)
+            return HX_E_RECDBINFO_EXISTS;
+        if (rc != HX_E_RECDBINFO_MISSING)
+            return rc;
+        RecordDBInfoRow row = FromRecord(tx, *record);
+        row.RecPathID = 0;
+        return tbl::Insert(tx, kTable, &row, nullptr, nullptr);
+    });
 }
 
 HxResult MainDB_UpdateRecordDBInfo(MainDB* db, const RecordDBInfoChange* change)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "db/tables/table_mask.h"
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -62,6 +63,7 @@ const tbl::Names kByIDs = {"RecDBID", "RecPathID", "StationGUID"};
 const tbl::MaskColumn kByPathMask[] = {{RECORDPATH_MASK_RECDBID, "RecDBID"}, RP_SHARED_MASK};
 const tbl::MaskColumn kByIDsMask[] = {{RECORDPATH_MASK_PATH, "Path"}, RP_SHARED_MASK};
 
+using tbl::BadKey;
 using tbl::BadText;
 
 constexpr auto StationRow = tbl::StationRow<RecordPathRow>;
@@ -132,15 +134,17 @@ HxResult Exists(MainDB* db, const char* path)
 
 HxResult Add(MainDB* db, const RecordPathRecord* record, int32_t* id)
 {
-    if (!db || !record || BadText(record->Path) || record->RecDBID < 1)
+    if (!db || !record || BadKey(record->Path, sizeof record->Path) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    HxResult rc = Exists(db, record->Path);
-    if (rc == HX_OK)
-        return HX_E_RECORDPATH_EXISTS;
-    if (rc != HX_E_RECORDPATH_MISSING)
-        return rc;
-    RecordPathRow row = FromRecord(db, *record);
-    return tbl::Insert(db, kTable, &row, "RecPathID", id);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        HxResult rc = Exists(tx, record->Path);
+        if (rc == HX_OK)
+            return HX_E_RECORDPATH_EXISTS;
+        if (rc != HX_E_RECORDPATH_MISSING)
+            return rc;
+        RecordPathRow row = FromRecord(tx, *record);
+        return tbl::Insert(tx, kTable, &row, "RecPathID", id);
+    });
 }
 
 template <size_t N>
@@ -167,7 +171,7 @@ HxResult MainDB_GetRecordPathByID(MainDB* db, int32_t id, RecordPathRecord* reco
 
 HxResult MainDB_GetRecordPathByPath(MainDB* db, const char* path, RecordPathRecord* record)
 {
-    if (!db || BadText(path) || !record)
+    if (!db || BadKey(path, RECORDPATH_PATH_LEN) || !record)
         return HX_E_INVALIDARG;
     RecordPathRow cond = StationRow(db);
     tbl::CopyText(cond.Path, sizeof cond.Path, path);
@@ -228,7 +232,7 @@ HxResult MainDB_AddRecordPathGetID(MainDB* db, const RecordPathRecord* record, i
 
 HxResult MainDB_UpdateRecordPath(MainDB* db, const RecordPathChange* change)
 {
-    if (!db || !change || BadText(change->Info.Path))
+    if (!db || !change || BadKey(change->Info.Path, sizeof change->Info.Path))
         return HX_E_INVALIDARG;
     HxResult rc = Exists(db, change->Info.Path);
     if (rc != HX_OK)
@@ -245,7 +249,7 @@ HxResult MainDB_UpdateRecordPathByID(MainDB* db, const RecordPathChange* change)
 
 HxResult MainDB_DeleteRecordPath(MainDB* db, const char* path)
 {
-    if (!db || BadText(path))
+    if (!db || BadKey(path, RECORDPATH_PATH_LEN))
         return HX_E_INVALIDARG;
     HxResult rc = Exists(db, path);
     if (rc != HX_OK)

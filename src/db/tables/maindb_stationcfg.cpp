@@ -262,36 +262,42 @@ HxResult MainDB_GetStationRevision(MainDB* db, uint32_t revId, uint32_t* number)
     return rc;
 }
 
+// The existence checks below and the writes that follow them are one unit: a revision that
+// another process adds in between is never added twice.
 HxResult MainDB_AddStationRevision(MainDB* db, uint32_t revId, uint32_t number)
 {
     if (!db || BadId(revId) || BadId(number))
         return HX_E_INVALIDARG;
-    uint32_t current = 0;
-    HxResult rc = MainDB_GetStationRevision(db, revId, &current);
-    if (rc == HX_OK)
-        return HX_E_STATIONREVISION_EXISTS;
-    if (rc != HX_S_NO_ROW)
-        return rc;
-    RevisionRow row = StationRow<RevisionRow>(db);
-    row.RevID = static_cast<int32_t>(revId);
-    row.RevNum = static_cast<int32_t>(number);
-    return tbl::Insert(db, kRevisionTable, &row, nullptr, nullptr);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) {
+        uint32_t current = 0;
+        HxResult rc = MainDB_GetStationRevision(tx, revId, &current);
+        if (rc == HX_OK)
+            return HX_E_STATIONREVISION_EXISTS;
+        if (rc != HX_S_NO_ROW)
+            return rc;
+        RevisionRow row = StationRow<RevisionRow>(tx);
+        row.RevID = static_cast<int32_t>(revId);
+        row.RevNum = static_cast<int32_t>(number);
+        return tbl::Insert(tx, kRevisionTable, &row, nullptr, nullptr);
+    });
 }
 
 HxResult MainDB_SetStationRevision(MainDB* db, uint32_t revId, uint32_t number)
 {
     if (!db || BadId(revId) || BadId(number))
         return HX_E_INVALIDARG;
-    uint32_t current = 0;
-    HxResult rc = MainDB_GetStationRevision(db, revId, &current);
-    if (rc == HX_S_NO_ROW)
-        rc = MainDB_AddStationRevision(db, revId, 1);
-    if (rc != HX_OK)
-        return rc;
-    RevisionRow row = StationRow<RevisionRow>(db);
-    row.RevID = static_cast<int32_t>(revId);
-    row.RevNum = static_cast<int32_t>(number);
-    return tbl::Update(db, kRevisionTable, &row, {"RevNum"}, &row, {"RevID", "StationGUID"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) {
+        uint32_t current = 0;
+        HxResult rc = MainDB_GetStationRevision(tx, revId, &current);
+        if (rc == HX_S_NO_ROW)
+            rc = MainDB_AddStationRevision(tx, revId, 1);
+        if (rc != HX_OK)
+            return rc;
+        RevisionRow row = StationRow<RevisionRow>(tx);
+        row.RevID = static_cast<int32_t>(revId);
+        row.RevNum = static_cast<int32_t>(number);
+        return tbl::Update(tx, kRevisionTable, &row, {"RevNum"}, &row, {"RevID", "StationGUID"});
+    });
 }
 
 HxResult MainDB_GetUserHistoryFirst(MainDB* db, MainDBCursor** cursor, UserHistoryRecord* row)
@@ -316,7 +322,8 @@ HxResult MainDB_GetUserHistoryNext(MainDBCursor* cursor, UserHistoryRecord* row)
 
 HxResult MainDB_GetUserHistoryID(MainDB* db, const char* account, const char* address, int32_t* uhid)
 {
-    if (!db || !account || !address || !uhid)
+    if (!db || !account || !address || !uhid || tbl::TooLong(account, MAINDB_ACCOUNT_LEN) ||
+        tbl::TooLong(address, MAINDB_ADDRESS_LEN))
         return HX_E_INVALIDARG;
     UserHistoryRecord cond = StationRow<UserHistoryRecord>(db);
     tbl::CopyText(cond.LoginAccount, sizeof cond.LoginAccount, account);
@@ -324,10 +331,18 @@ HxResult MainDB_GetUserHistoryID(MainDB* db, const char* account, const char* ad
     UserHistoryRecord row;
     std::memset(&row, 0, sizeof row);
     HxResult rc = tbl::GetOne(db, kHistoryTable, &cond, {"LoginAccount", "Address"}, &row);
+    // A missing row is looked for again and added inside one transaction, so that two processes
+    // meeting the same new operator add one row between them.
     if (rc == HX_S_NO_ROW) {
-        rc = tbl::Insert(db, kHistoryTable, &cond, "UHID", nullptr);
-        if (rc == HX_OK)
-            rc = tbl::GetOne(db, kHistoryTable, &cond, {"LoginAccount", "Address"}, &row);
+        rc = tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) {
+            HxResult found = tbl::GetOne(tx, kHistoryTable, &cond, {"LoginAccount", "Address"}, &row);
+            if (found != HX_S_NO_ROW)
+                return found;
+            found = tbl::Insert(tx, kHistoryTable, &cond, "UHID", nullptr);
+            if (found == HX_OK)
+                found = tbl::GetOne(tx, kHistoryTable, &cond, {"LoginAccount", "Address"}, &row);
+            return found;
+        });
     }
     if (rc == HX_OK)
         *uhid = row.UHID;

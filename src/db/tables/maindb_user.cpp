@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "db/tables/table_db.h"
 #include "db/tables/table_pattern.h"
 
 namespace {
@@ -44,6 +45,7 @@ const tbl::Table kTable = {"UserInfo", kColumns, sizeof kColumns / sizeof kColum
 
 const tbl::Names kByUser = {"UserID", "StationGUID"};
 
+using tbl::BadKey;
 using tbl::BadText;
 
 UserInfoRow Blank()
@@ -221,7 +223,7 @@ HxResult MainDB_GetUserByID(MainDB* db, int32_t userId, UserInfoRow* row)
 
 HxResult MainDB_GetUser(MainDB* db, const char* account, UserInfoRow* row)
 {
-    if (!db || BadText(account) || !row)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !row)
         return HX_E_INVALIDARG;
     HxResult rc = ByAccount(db, account, {"LoginAccount", "StationGUID"}, 0, true, row);
     if (rc != HX_S_NO_ROW)
@@ -235,14 +237,14 @@ HxResult MainDB_GetUser(MainDB* db, const char* account, UserInfoRow* row)
 
 HxResult MainDB_GetDirectoryUserRow(MainDB* db, const char* account, UserInfoRow* row)
 {
-    if (!db || BadText(account) || !row)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !row)
         return HX_E_INVALIDARG;
     return ByAccount(db, account, {"LoginAccount", "ADClass"}, USER_CLASS_GROUPED, false, row);
 }
 
 HxResult MainDB_GetDirectoryUserID(MainDB* db, const char* account, int32_t* userId)
 {
-    if (!db || BadText(account) || !userId)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !userId)
         return HX_E_INVALIDARG;
     UserInfoRow row;
     HxResult rc = ByAccount(db, account, {"LoginAccount", "ADClass"}, USER_CLASS_MEMBER, false, &row);
@@ -253,7 +255,7 @@ HxResult MainDB_GetDirectoryUserID(MainDB* db, const char* account, int32_t* use
 
 HxResult MainDB_GetUserIDByAccount(MainDB* db, const char* account, int32_t* userId)
 {
-    if (!db || BadText(account) || !userId)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !userId)
         return HX_E_INVALIDARG;
     UserInfoRow row;
     HxResult rc = ByAccount(db, account, {"LoginAccount"}, 0, false, &row);
@@ -266,7 +268,7 @@ HxResult MainDB_GetUserIDByAccount(MainDB* db, const char* account, int32_t* use
 
 HxResult MainDB_GetValidUserID(MainDB* db, const char* account, UserInfoRow* row)
 {
-    if (!db || BadText(account) || !row)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !row)
         return HX_E_INVALIDARG;
     return ByAccount(db, account, {"LoginAccount", "StationGUID", "InValid"}, 0, true, row);
 }
@@ -292,7 +294,7 @@ HxResult MainDB_GetGroupUserList(MainDB* db, int32_t groupId, MainDBCursor** cur
 
 HxResult MainDB_GetUserList(MainDB* db, const char* account, MainDBCursor** cursor, UserInfoRecord* record)
 {
-    if (!db || BadText(account) || !cursor || !record)
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !cursor || !record)
         return HX_E_INVALIDARG;
     UserInfoRow cond = StationRow(db);
     tbl::CopyText(cond.LoginAccount, sizeof cond.LoginAccount, account);
@@ -302,6 +304,8 @@ HxResult MainDB_GetUserList(MainDB* db, const char* account, MainDBCursor** curs
 HxResult MainDB_GetUserListWithDirectory(MainDB* db, const char* account, MainDBCursor** cursor,
                                          UserInfoRecord* record)
 {
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN) || !cursor || !record)
+        return HX_E_INVALIDARG;
     HxResult rc = MainDB_GetUserList(db, account, cursor, record);
     if (rc != HX_S_NO_ROW)
         return rc;
@@ -338,107 +342,115 @@ HxResult MainDB_GetUserNext(MainDBCursor* cursor, UserInfoRecord* record)
 
 HxResult MainDB_AddUser(MainDB* db, UserInfoChange* change)
 {
-    if (!db || !change || BadText(change->LoginAccount))
+    if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount))
         return HX_E_INVALIDARG;
-    UserInfoRow found;
-    HxResult rc = FindForWrite(db, change->LoginAccount, &found);
-    if (HX_FAILED(rc))
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow found;
+        HxResult rc = FindForWrite(tx, change->LoginAccount, &found);
+        if (HX_FAILED(rc))
+            return rc;
+        bool exists = rc == HX_OK;
+        if (exists && Valid(found))
+            return HX_E_USER_INUSE;
+        UserInfoRow row = Blank();
+        FromChange(*change, &row);
+        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, true);
+        if (rc != HX_OK)
+            return rc;
+        if (!exists)
+            return InsertUser(tx, &row, &change->UserID);
+        row.InValid = 0;
+        rc = WriteUser(tx, found.UserID, &row,
+                       {"LoginAccount", "InValid", "NickName", "CrTime", "ModTime", "CrUserID", "ModUserID", "AuthType",
+                        "ADClass", "ADsPath", "ADGroupID", "AccessibleDevice", "TimecardID", "LoginLimitEachTime",
+                        "LoginLimitEachDay", "PlaybackRangeMinutes", "EnablePlaybackRange"});
+        if (rc == HX_OK)
+            change->UserID = static_cast<uint32_t>(found.UserID);
         return rc;
-    bool exists = rc == HX_OK;
-    if (exists && Valid(found))
-        return HX_E_USER_INUSE;
-    UserInfoRow row = Blank();
-    FromChange(*change, &row);
-    rc = Stamp(db, change->OperatorAccount, change->OperatorAddress, &row, true);
-    if (rc != HX_OK)
-        return rc;
-    if (!exists)
-        return InsertUser(db, &row, &change->UserID);
-    row.InValid = 0;
-    rc = WriteUser(db, found.UserID, &row,
-                   {"LoginAccount", "InValid", "NickName", "CrTime", "ModTime", "CrUserID", "ModUserID", "AuthType",
-                    "ADClass", "ADsPath", "ADGroupID", "AccessibleDevice", "TimecardID", "LoginLimitEachTime",
-                    "LoginLimitEachDay", "PlaybackRangeMinutes", "EnablePlaybackRange"});
-    if (rc == HX_OK)
-        change->UserID = static_cast<uint32_t>(found.UserID);
-    return rc;
+    });
 }
 
 HxResult MainDB_UpdateUser(MainDB* db, const UserInfoChange* change)
 {
-    if (!db || !change || BadText(change->LoginAccount) || change->UserID > INT32_MAX)
+    if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount) || change->UserID > INT32_MAX)
         return HX_E_INVALIDARG;
-    UserInfoRow user;
-    HxResult rc = change->UserID ? MainDB_GetUserByID(db, static_cast<int32_t>(change->UserID), &user)
-                                 : MainDB_GetUser(db, change->LoginAccount, &user);
-    if (rc == HX_S_NO_ROW)
-        return HX_E_USER_MISSING;
-    if (rc != HX_OK)
-        return rc;
-    UserInfoRow other;
-    rc = MainDB_GetUser(db, change->LoginAccount, &other);
-    if (HX_FAILED(rc))
-        return rc;
-    if (rc == HX_OK && other.UserID != user.UserID && Valid(other))
-        return HX_E_USER_INUSE;
-    UserInfoRow row = Blank();
-    FromChange(*change, &row);
-    rc = Stamp(db, change->OperatorAccount, change->OperatorAddress, &row, false);
-    if (rc != HX_OK)
-        return rc;
-    return WriteUser(db, user.UserID, &row,
-                     {"LoginAccount", "NickName", "AuthType", "ADClass", "ADsPath", "ModTime", "ModUserID"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow user;
+        HxResult rc = change->UserID ? MainDB_GetUserByID(tx, static_cast<int32_t>(change->UserID), &user)
+                                     : MainDB_GetUser(tx, change->LoginAccount, &user);
+        if (rc == HX_S_NO_ROW)
+            return HX_E_USER_MISSING;
+        if (rc != HX_OK)
+            return rc;
+        UserInfoRow other;
+        rc = MainDB_GetUser(tx, change->LoginAccount, &other);
+        if (HX_FAILED(rc))
+            return rc;
+        if (rc == HX_OK && other.UserID != user.UserID && Valid(other))
+            return HX_E_USER_INUSE;
+        UserInfoRow row = Blank();
+        FromChange(*change, &row);
+        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, false);
+        if (rc != HX_OK)
+            return rc;
+        return WriteUser(tx, user.UserID, &row,
+                         {"LoginAccount", "NickName", "AuthType", "ADClass", "ADsPath", "ModTime", "ModUserID"});
+    });
 }
 
 HxResult MainDB_SetDirectoryUser(MainDB* db, UserInfoChange* change)
 {
-    if (!db || !change || BadText(change->LoginAccount))
+    if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount))
         return HX_E_INVALIDARG;
-    UserInfoRow found;
-    HxResult rc = FindForWrite(db, change->LoginAccount, &found);
-    if (HX_FAILED(rc))
-        return rc;
-    UserInfoRow row = Blank();
-    FromChange(*change, &row);
-    if (rc == HX_OK) {
-        rc = WriteUser(db, found.UserID, &row, {"LoginAccount", "ADGroupID", "ADClass"});
-        if (rc == HX_OK)
-            change->UserID = static_cast<uint32_t>(found.UserID);
-        return rc;
-    }
-    row.ADClass = USER_CLASS_GROUPED;
-    rc = Stamp(db, change->OperatorAccount, change->OperatorAddress, &row, true);
-    if (rc != HX_OK)
-        return rc;
-    return InsertUser(db, &row, &change->UserID);
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow found;
+        HxResult rc = FindForWrite(tx, change->LoginAccount, &found);
+        if (HX_FAILED(rc))
+            return rc;
+        UserInfoRow row = Blank();
+        FromChange(*change, &row);
+        if (rc == HX_OK) {
+            rc = WriteUser(tx, found.UserID, &row, {"LoginAccount", "ADGroupID", "ADClass"});
+            if (rc == HX_OK)
+                change->UserID = static_cast<uint32_t>(found.UserID);
+            return rc;
+        }
+        row.ADClass = USER_CLASS_GROUPED;
+        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, true);
+        if (rc != HX_OK)
+            return rc;
+        return InsertUser(tx, &row, &change->UserID);
+    });
 }
 
 HxResult MainDB_InvalidateUser(MainDB* db, const char* operatorAccount, const char* operatorAddress,
                                const char* account)
 {
-    if (!db || !operatorAccount || !operatorAddress || BadText(account))
+    if (!db || !operatorAccount || !operatorAddress || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
-    UserInfoRow found;
-    HxResult rc = MainDB_GetUser(db, account, &found);
-    if (rc == HX_S_NO_ROW)
-        return HX_E_USER_MISSING;
-    if (rc != HX_OK)
-        return rc;
-    if (!Valid(found))
-        return HX_E_USER_INVALID;
-    if (found.UserID == 1)
-        return HX_E_USER_BUILTIN;
-    UserInfoRow row = Blank();
-    row.InValid = -1;
-    rc = Stamp(db, operatorAccount, operatorAddress, &row, false);
-    if (rc != HX_OK)
-        return rc;
-    return WriteUser(db, found.UserID, &row, {"InValid", "ModUserID", "ModTime"});
+    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
+        UserInfoRow found;
+        HxResult rc = MainDB_GetUser(tx, account, &found);
+        if (rc == HX_S_NO_ROW)
+            return HX_E_USER_MISSING;
+        if (rc != HX_OK)
+            return rc;
+        if (!Valid(found))
+            return HX_E_USER_INVALID;
+        if (found.UserID == 1)
+            return HX_E_USER_BUILTIN;
+        UserInfoRow row = Blank();
+        row.InValid = -1;
+        rc = Stamp(tx, operatorAccount, operatorAddress, &row, false);
+        if (rc != HX_OK)
+            return rc;
+        return WriteUser(tx, found.UserID, &row, {"InValid", "ModUserID", "ModTime"});
+    });
 }
 
 HxResult MainDB_SetUserAccessibleDevice(MainDB* db, const char* account, uint16_t value)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     row.AccessibleDevice = static_cast<int16_t>(value);
@@ -447,7 +459,7 @@ HxResult MainDB_SetUserAccessibleDevice(MainDB* db, const char* account, uint16_
 
 HxResult MainDB_SetUserLatestLoginTime(MainDB* db, const char* account)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     HxResult rc = NowText(row.LatestLoginTime);
@@ -458,7 +470,7 @@ HxResult MainDB_SetUserLatestLoginTime(MainDB* db, const char* account)
 
 HxResult MainDB_SetUserPlaybackRange(MainDB* db, const char* account, uint32_t enable, uint32_t minutes)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     row.EnablePlaybackRange = enable == 1 ? 1 : 0;
@@ -468,7 +480,7 @@ HxResult MainDB_SetUserPlaybackRange(MainDB* db, const char* account, uint32_t e
 
 HxResult MainDB_SetUserTimecardID(MainDB* db, const char* account, int32_t timecardId)
 {
-    if (!db || BadText(account))
+    if (!db || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
     UserInfoRow row = Blank();
     row.TimecardID = timecardId;

@@ -1,8 +1,6 @@
 // A COUNT whose conditions are those of a condition list. SqlTable_Aggregate takes only a
 // constant condition text; a count over a caller's value (a brand, a MAC) is built here on the
 // builder's own pieces so that the value is bound, never spliced into the statement.
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -15,12 +13,10 @@ namespace {
 HxResult RunCount(SqlTable* t, DBMSStatement stmt, const char* column, bool distinct, SqlWhereList* list,
                   int64_t* value)
 {
-    char* where = nullptr;
-    HxResult rc = SqlWhereList_Build(list, stmt, &where, 1);
+    std::string conditions;
+    HxResult rc = sqlb::ConditionText(list, stmt, 1, conditions);
     if (rc != HX_OK)
         return rc;
-    std::string conditions = where ? where : "";
-    std::free(where);
     std::string col = t->quoteIdentifiers ? sqlb::QuoteName(column) : std::string(column);
     std::string text = std::string("SELECT COUNT(") + (distinct ? "distinct " : "") + col + ") FROM " + t->tableName;
     if (!conditions.empty())
@@ -44,16 +40,7 @@ HxResult CountWhere(SqlTable* t, const char* column, bool distinct, SqlWhereList
         return HX_E_INVALIDARG;
     if (!sqlb::Bound(t))
         return HX_E_SQL_NOTBOUND;
-    DBMSStatement stmt = nullptr;
-    rc = t->engine->newStatement(t->connection, &stmt);
-    if (rc != HX_OK)
-        return rc;
-    try {
-        rc = RunCount(t, stmt, column, distinct, list, value);
-    } catch (const std::bad_alloc&) {
-        rc = HX_E_SQL_NOMEM;
-    }
-    return sqlb::FinalizeWith(t, &stmt, rc);
+    return sqlb::WithStatement(t, [&](DBMSStatement stmt) { return RunCount(t, stmt, column, distinct, list, value); });
 }
 
 }  // namespace tbl

@@ -37,6 +37,35 @@ SqlTable* CursorTable(MainDBCursor* cursor)
     return cursor->table;
 }
 
+static int GroupOf(Db which)
+{
+    return which == Db::Log ? MAINDB_GROUP_LOG : MAINDB_GROUP_MAIN;
+}
+
+HxResult OwnTransaction(MainDB* db, Db which, MainDB** tx)
+{
+    if (db->groups[GroupOf(which)].keep) {
+        *tx = db;
+        return HX_OK;
+    }
+    return which == Db::Log ? MainDB_BeginLogTransaction(db, tx) : MainDB_BeginTransaction(db, tx);
+}
+
+HxResult EndOwnTransaction(MainDB* db, Db which, MainDB** tx, HxResult rc)
+{
+    if (*tx == db) {
+        *tx = nullptr;
+        return rc;
+    }
+    HxResult end;
+    if (which == Db::Log)
+        end = HX_FAILED(rc) ? MainDB_RollBackLogTransaction(*tx) : MainDB_CommitLogTransaction(*tx);
+    else
+        end = HX_FAILED(rc) ? MainDB_RollBackTransaction(*tx) : MainDB_CommitTransaction(*tx);
+    MainDB_CloseTransaction(tx);
+    return HX_FAILED(rc) || end == HX_OK ? rc : end;
+}
+
 HxResult GetSecureNode(MainDB* db, void* context, const char* nodeName, SecrSavNode* node)
 {
     std::memset(node, 0, sizeof *node);

@@ -171,11 +171,28 @@ HxResult ListColumns(MainDB* db, const Table& t, Names select, const void* cond,
 }
 
 HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
-                  const char* pattern, MainDBCursor** cursor, void* row)
+                  const char* pattern, MainDBCursor** cursor, void* row, char escape)
 {
     return OpenCursor(db, t, cond, names, nullptr, cursor, false, [&](SqlTable* table, SqlWhereList* where) {
-        return SelectLike(table, row, where, likeColumn, pattern);
+        return SelectLike(table, row, where, likeColumn, pattern, escape);
     });
+}
+
+bool LikeLiteral(char* out, size_t size, const char* text)
+{
+    size_t n = 0;
+    for (const char* p = text; *p; ++p) {
+        bool special = *p == '%' || *p == '_' || *p == kLikeEscape;
+        if (n + (special ? 2 : 1) >= size)
+            return false;
+        if (special)
+            out[n++] = kLikeEscape;
+        out[n++] = *p;
+    }
+    if (n >= size)
+        return false;
+    out[n] = 0;
+    return true;
 }
 
 HxResult Next(MainDBCursor* cursor, void* row)
@@ -259,7 +276,10 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
     return Finish(h, rc);
 }
 
-HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
+// A one-statement call on the main database whose statement takes the named conditions of cond:
+// run(table, list) is that statement, on a bound handle held for the call.
+template <typename Run>
+static HxResult WithConditions(MainDB* db, const Table& t, const void* cond, Names where, Run run)
 {
     Handle h(db, Db::Main);
     HxResult rc = AcquireBound(h, t);
@@ -270,8 +290,21 @@ HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
     rc = list.Create(table, cond, where);
     if (rc != HX_OK)
         return rc;
-    rc = SqlTable_Delete(table, list.get());
-    return Finish(h, rc);
+    return Finish(h, run(table, list.get()));
+}
+
+HxResult Step(MainDB* db, const Table& t, const char* column, bool up, const char* guard, const void* cond,
+              Names where)
+{
+    return WithConditions(db, t, cond, where, [&](SqlTable* table, SqlWhereList* list) {
+        return UpdateStep(table, column, up, guard, list);
+    });
+}
+
+HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where)
+{
+    return WithConditions(db, t, cond, where,
+                          [](SqlTable* table, SqlWhereList* list) { return SqlTable_Delete(table, list); });
 }
 
 HxResult Count(MainDB* db, const Table& t, const char* keyColumn, const char* whereText, int64_t* count, bool distinct)
@@ -290,17 +323,9 @@ HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool d
                        Names names, int64_t* count)
 {
     *count = 0;
-    Handle h(db, Db::Main);
-    HxResult rc = AcquireBound(h, t);
-    SqlTable* table = h.get();
-    if (rc != HX_OK)
-        return rc;
-    Where list;
-    rc = list.Create(table, cond, names);
-    if (rc != HX_OK)
-        return rc;
-    rc = CountWhere(table, keyColumn, distinct, list.get(), count);
-    return Finish(h, rc);
+    return WithConditions(db, t, cond, names, [&](SqlTable* table, SqlWhereList* list) {
+        return CountWhere(table, keyColumn, distinct, list, count);
+    });
 }
 
 void StationLiteral(MainDB* db, char* out, size_t size)

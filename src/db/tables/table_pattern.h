@@ -98,6 +98,19 @@ inline bool BadText(const char* text)
     return !text || !*text;
 }
 
+// A key text longer than its column holds (width - 1 characters). Cut to the column it would be
+// another key and find, change or delete another row, so it is refused before any statement.
+inline bool TooLong(const char* text, size_t width)
+{
+    return text && strnlen(text, width) >= width;
+}
+
+// A key text that names nothing or more than its column holds.
+inline bool BadKey(const char* text, size_t width)
+{
+    return BadText(text) || TooLong(text, width);
+}
+
 HxResult Bind(SqlTable* table, const Table& t);
 // Disables every column, then enables the named ones (the columns of an UPDATE or INSERT).
 HxResult EnableOnly(SqlTable* table, Names names);
@@ -113,9 +126,16 @@ HxResult List(MainDB* db, const Table& t, const void* cond, Names names, const c
 // As List without keepEmpty, with only the columns named in select in the SELECT (and filled).
 HxResult ListColumns(MainDB* db, const Table& t, Names select, const void* cond, Names names, const char* suffix,
                      MainDBCursor** cursor, void* row);
-// As List without keepEmpty, with the further condition likeColumn LIKE pattern (bound).
+// As List without keepEmpty, with the further condition likeColumn LIKE pattern (bound); a
+// nonzero escape is the pattern's escape character.
 HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, const char* likeColumn,
-                  const char* pattern, MainDBCursor** cursor, void* row);
+                  const char* pattern, MainDBCursor** cursor, void* row, char escape = 0);
+
+// The escape character of the patterns that LikeLiteral builds.
+constexpr char kLikeEscape = '\\';
+// text as the start of a LIKE pattern that matches exactly text: "%", "_" and kLikeEscape each
+// preceded by kLikeEscape. False when out (size bytes) cannot hold it.
+bool LikeLiteral(char* out, size_t size, const char* text);
 // The next row of a cursor into row: 0, HX_S_NO_ROW after the last, or the failure.
 HxResult Next(MainDBCursor* cursor, void* row);
 
@@ -139,6 +159,11 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
 // UPDATE of the columns named in set, from row, WHERE the caller's constant condition text.
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
                          Db which = Db::Main);
+// UPDATE column = column + 1 (up) or - 1 WHERE the named conditions of cond AND guard, in one
+// statement (see UpdateStep). guard is the module's own constant text ("Count > 0"); a row it
+// keeps out is left as it is.
+HxResult Step(MainDB* db, const Table& t, const char* column, bool up, const char* guard, const void* cond,
+              Names where);
 HxResult Delete(MainDB* db, const Table& t, const void* cond, Names where);
 // COUNT(keyColumn) WHERE whereText (the caller's own text of formatted integers and station);
 // with distinct, the count of distinct values.
@@ -156,7 +181,12 @@ void StationLiteral(MainDB* db, char* out, size_t size);
 // SqlTable_Aggregate with COUNT and the conditions of a condition list, bound as parameters.
 HxResult CountWhere(SqlTable* table, const char* column, bool distinct, SqlWhereList* where, int64_t* value);
 
-// SqlTable_Select with the further condition column LIKE value, value bound as a parameter.
-HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value);
+// The statement of Step on a bound table object.
+HxResult UpdateStep(SqlTable* table, const char* column, bool up, const char* guard, SqlWhereList* where);
+
+// SqlTable_Select with the further condition column LIKE value, value bound as a parameter; a
+// nonzero escape adds the ESCAPE clause of that character.
+HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value,
+                    char escape = 0);
 
 }  // namespace tbl

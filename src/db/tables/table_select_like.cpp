@@ -3,7 +3,6 @@
 // own pieces: its condition list binds the equalities, the pattern is bound after them, and the
 // open query is left in the table object exactly as SqlTable_Select leaves it, for
 // SqlTable_FetchRow and SqlTable_Finalize.
-#include <cstdlib>
 #include <string>
 
 #include "db/sqltable_internal.h"
@@ -22,15 +21,13 @@ uint32_t ConditionCount(const SqlWhereList* list)
     return used;
 }
 
-HxResult OpenLike(SqlTable* t, void* record, SqlWhereList* list, const char* column, const char* value)
+HxResult OpenLike(SqlTable* t, void* record, SqlWhereList* list, const char* column, const char* value, char escape)
 {
     DBMSInterfaceTable* e = t->engine;
-    char* where = nullptr;
-    HxResult rc = SqlWhereList_Build(list, t->query, &where, 1);
+    std::string conditions;
+    HxResult rc = sqlb::ConditionText(list, t->query, 1, conditions);
     if (rc != HX_OK)
         return rc;
-    std::string conditions = where;
-    std::free(where);
     uint32_t number = ConditionCount(list) + 1;
     std::string text = "SELECT ";
     bool first = true;
@@ -44,13 +41,16 @@ HxResult OpenLike(SqlTable* t, void* record, SqlWhereList* list, const char* col
     if (!conditions.empty())
         text += conditions + " AND ";
     text += std::string(column) + " LIKE " + sqlb::FormatParam(e->paramPattern, number);
+    if (escape)
+        text += std::string(" ESCAPE '") + escape + "'";
     rc = e->bindParam(t->query, number, DBMSI_TYPE_TEXT, 1, value);
     return rc == HX_OK ? sqlb::StartQuery(t, record, text) : rc;
 }
 
 }  // namespace
 
-HxResult SelectLike(SqlTable* t, void* record, SqlWhereList* list, const char* column, const char* value)
+HxResult SelectLike(SqlTable* t, void* record, SqlWhereList* list, const char* column, const char* value,
+                    char escape)
 {
     HxResult rc = Handle_Check(t, HX_MAGIC_SQLTABLE);
     if (rc != HX_OK)
@@ -59,7 +59,9 @@ HxResult SelectLike(SqlTable* t, void* record, SqlWhereList* list, const char* c
         return HX_E_INVALIDARG;
     if (!sqlb::Bound(t))
         return HX_E_SQL_NOTBOUND;
-    return sqlb::OpenTableQuery(t, [&] { return OpenLike(t, record, list, column, value); });
+    if (escape == '\'')
+        return HX_E_INVALIDARG;  // it would end the literal of the ESCAPE clause
+    return sqlb::OpenTableQuery(t, [&] { return OpenLike(t, record, list, column, value, escape); });
 }
 
 }  // namespace tbl

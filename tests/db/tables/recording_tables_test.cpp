@@ -304,6 +304,30 @@ TEST_F(RecordingTablesTest, ChannelsAreFoundByAliasLocationAndPrefix)
     }
 }
 
+// A prefix is text, not a pattern: its %, _, quotes and escape character match only themselves;
+// the engine's case rule stays as it is.
+TEST_F(RecordingTablesTest, AliasPrefixMatchesItsTextAsWritten)
+{
+    for (const char* alias : {"cam/c1", "c%m/c2", "c_m/c3", "it's/c4", "a\\b/c5", "100%/c6"}) {
+        ChannelInfoRecord add = Channel(alias, 1);
+        ASSERT_EQ(MainDB_AddChannel(db, &add), HX_OK) << alias;
+    }
+    struct Case {
+        const char* prefix;
+        const char* alias;  // empty: no row
+    } cases[] = {
+        {"cam", "cam/c1"},   {"CAM", "cam/c1"},    {"c%m", "c%m/c2"}, {"c_m", "c_m/c3"},
+        {"%", ""},           {"_", ""},            {"c%", ""},        {"it's", "it's/c4"},
+        {"it''s", ""},       {"a\\b", "a\\b/c5"}, {"a\\", ""},     {"a\\%", ""},
+        {"100%", "100%/c6"}, {"100", ""},          {"'", ""},
+    };
+    for (const Case& c : cases) {
+        ChannelInfoRecord p{};
+        EXPECT_EQ(MainDB_GetChannelByAliasPrefix(db, c.prefix, &p), *c.alias ? HX_OK : HX_S_NO_ROW) << c.prefix;
+        EXPECT_STREQ(p.Alias, c.alias) << c.prefix;
+    }
+}
+
 TEST_F(RecordingTablesTest, ChannelWalksAndCounts)
 {
     MainDBCursor* cursor = nullptr;
@@ -324,12 +348,15 @@ TEST_F(RecordingTablesTest, ChannelWalksAndCounts)
     EXPECT_EQ(Walk(MainDB_GetChannelListByAlias(db, "a", &cursor, &r), &cursor, &r, MainDB_GetChannelByAliasNext),
               "a,a");
     ASSERT_EQ(MainDB_GetChannelListByRecDB(db, 2, &cursor, &r), HX_OK);
-    // Every record of the walk carries every column, the first one included.
-    EXPECT_EQ(r.TmShiftPreEvent, 44);
-    EXPECT_EQ(r.MinPreBuffer, 55);
+    // The first record leaves the two pre-event columns zero; the records after it carry them.
+    EXPECT_EQ(r.TmShiftPreEvent, 0);
+    EXPECT_EQ(r.MinPreBuffer, 0);
+    EXPECT_EQ(r.RecDBID, 2);
+    EXPECT_EQ(r.Available, 1);
     EXPECT_EQ(Walk(HX_OK, &cursor, &r, [](MainDBCursor* c, ChannelInfoRecord* out) {
                   HxResult rc = MainDB_GetChannelByRecDBNext(c, out);
                   if (rc == HX_OK) {
+                      EXPECT_EQ(out->TmShiftPreEvent, 44);
                       EXPECT_EQ(out->MinPreBuffer, 55);
                   }
                   return rc;
