@@ -1,4 +1,5 @@
-// Records behind a ContainerList handle, shared by the files of the container library.
+// Records behind a ContainerList handle, shared by the files of the container library and by the
+// string hash table, which keeps its own index of the nodes of its bucket lists.
 #pragma once
 
 #include <halvexa/container.h>
@@ -59,6 +60,18 @@ struct ContainerList {
 };
 
 namespace hx::container {
+
+// The node at the cursor of a valid list, and moving the cursor to a node of that list as a find
+// that stopped there would. For callers that remember where their items' nodes are.
+inline Node* CurrentNode(const ContainerList* list)
+{
+    return list->container->current;
+}
+
+inline void MoveCurrent(ContainerList* list, Node* node)
+{
+    list->container->current = node;
+}
 
 // Null handle -> HX_E_INVALIDARG, foreign handle -> Handle_Check's result, else 0 and *c set.
 HxResult Open(ContainerList* list, Container** c);
