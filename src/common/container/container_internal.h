@@ -36,7 +36,8 @@ struct Container {
     Node* tail;
     int32_t count;
     uint32_t flags;
-    void* (*allocNode)(size_t size);
+    // A zero-filled node for item, and its release; the heap's unless the owner chose others.
+    void* (*allocNode)(size_t size, void* item);
     void (*freeNode)(void* node);
     ContainerList_CompareFn compare;
 };
@@ -71,6 +72,13 @@ inline Node* CurrentNode(const ContainerList* list)
 inline void MoveCurrent(ContainerList* list, Node* node)
 {
     list->container->current = node;
+}
+
+// Lets the owner of a list keep each item's node inside the item itself.
+inline void UseNodeStorage(ContainerList* list, void* (*allocNode)(size_t, void*), void (*freeNode)(void*))
+{
+    list->container->allocNode = allocNode;
+    list->container->freeNode = freeNode;
 }
 
 // Null handle -> HX_E_INVALIDARG, foreign handle -> Handle_Check's result, else 0 and *c set.

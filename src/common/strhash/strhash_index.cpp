@@ -1,87 +1,140 @@
-// Chained index of the hash table's records by a hash of the whole key.
+// Open-addressed index of the hash table's records by a hash of the whole key.
 #include "common/strhash/strhash_index.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 namespace hx::strhash {
 namespace {
 
 constexpr size_t kFirstSlots = 16;
+constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
 
-Record** Chain(const Index& index, size_t fullHash)
+uint64_t Mix(uint64_t h, uint64_t word)
 {
-    return &index.slots[fullHash & index.mask];
+    return ((h << 5 | h >> 59) ^ word) * kMul;
 }
 
-void Grow(Index& index)
+size_t Home(const Index& index, uint64_t hash)
+{
+    return static_cast<size_t>(hash) & index.mask;
+}
+
+// Doubles the slots; false when they cannot be allocated (the index stays as it was).
+bool Grow(Index& index)
 {
     size_t size = (index.mask + 1) * 2;
-    auto** slots = static_cast<Record**>(std::calloc(size, sizeof(Record*)));
+    auto* slots = static_cast<Index::Slot*>(std::calloc(size, sizeof(Index::Slot)));
     if (!slots)
-        return;
+        return false;
     for (size_t i = 0; i <= index.mask; ++i) {
-        for (Record* r = index.slots[i]; r;) {
-            Record* next = r->nextInSlot;
-            Record** head = &slots[r->fullHash & (size - 1)];
-            r->nextInSlot = *head;
-            *head = r;
-            r = next;
-        }
+        const Index::Slot& s = index.slots[i];
+        if (!s.record)
+            continue;
+        size_t at = static_cast<size_t>(s.hash) & (size - 1);
+        while (slots[at].record)
+            at = (at + 1) & (size - 1);
+        slots[at] = s;
     }
     std::free(index.slots);
     index.slots = slots;
     index.mask = size - 1;
+    return true;
+}
+
+bool Matches(const Record* r, const char* key, uint32_t length)
+{
+    // The stored key is followed by zero bytes: equal text and a zero after it is an equal key.
+    return std::memcmp(r->entry.key, key, length) == 0 && r->entry.key[length] == '\0';
 }
 
 }  // namespace
 
-size_t FullHash(const char* key, uint32_t length)
+uint64_t FullHash(const char* key, uint32_t length)
 {
-    return std::hash<std::string_view>{}(std::string_view(key, length));
+    uint64_t h = length;
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, key + i, 8);
+        h = Mix(h, w);
+    }
+    if (i < length) {
+        uint64_t w = 0;
+        std::memcpy(&w, key + i, length - i);
+        h = Mix(h, w);
+    }
+    // The slot is taken from the low bits, which the multiplications alone leave poorly mixed
+    // (keys that share their first bytes would share them): finish so every bit counts.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
 }
 
 bool IndexReady(Index& index)
 {
-    if (index.slots)
-        return true;
-    index.slots = static_cast<Record**>(std::calloc(kFirstSlots, sizeof(Record*)));
-    index.mask = kFirstSlots - 1;
-    return index.slots != nullptr;
+    if (!index.slots) {
+        index.slots = static_cast<Index::Slot*>(std::calloc(kFirstSlots, sizeof(Index::Slot)));
+        index.mask = kFirstSlots - 1;
+        return index.slots != nullptr;
+    }
+    // At most half full; a fuller index still works while one slot is free, only slower.
+    if ((index.count + 1) * 2 > index.mask + 1 && !Grow(index))
+        return index.count < index.mask;
+    return true;
 }
 
-Record* IndexFind(const Index& index, const char* key, uint32_t length, size_t fullHash)
+Record* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash)
 {
     if (!index.slots)
         return nullptr;
-    for (Record* r = *Chain(index, fullHash); r; r = r->nextInSlot)
-        if (r->fullHash == fullHash && r->entry.keyLength == length && std::memcmp(r->entry.key, key, length) == 0)
-            return r;
-    return nullptr;
+    for (size_t at = Home(index, hash);; at = (at + 1) & index.mask) {
+        const Index::Slot& s = index.slots[at];
+        if (!s.record)
+            return nullptr;
+        if (s.hash == hash && Matches(s.record, key, length))
+            return s.record;
+    }
 }
 
-void IndexAdd(Index& index, Record* r)
+void IndexAdd(Index& index, Record* r, uint64_t hash)
 {
-    if (index.count > index.mask)
-        Grow(index);
-    Record** head = Chain(index, r->fullHash);
-    r->nextInSlot = *head;
-    *head = r;
+    size_t at = Home(index, hash);
+    while (index.slots[at].record)
+        at = (at + 1) & index.mask;
+    index.slots[at] = {hash, r};
     ++index.count;
 }
 
-void IndexDrop(Index& index, Record* r)
+void IndexDrop(Index& index, const Record* r)
 {
-    for (Record** at = Chain(index, r->fullHash); *at; at = &(*at)->nextInSlot) {
-        if (*at == r) {
-            *at = r->nextInSlot;
-            r->nextInSlot = nullptr;
-            --index.count;
+    if (!index.slots)
+        return;
+    uint64_t hash = FullHash(r->entry.key, r->entry.keyLength);
+    size_t at = Home(index, hash);
+    while (index.slots[at].record != r) {
+        if (!index.slots[at].record)
             return;
+        at = (at + 1) & index.mask;
+    }
+    // Close the gap: move back each later slot of the run whose home does not lie between the
+    // gap and that slot, so that every probe still meets its record before an empty slot.
+    for (size_t gap = at, next = (at + 1) & index.mask;; next = (next + 1) & index.mask) {
+        Index::Slot& s = index.slots[next];
+        if (!s.record) {
+            index.slots[gap] = {0, nullptr};
+            break;
+        }
+        size_t home = Home(index, s.hash);
+        bool stays = gap <= next ? (gap < home && home <= next) : (gap < home || home <= next);
+        if (!stays) {
+            index.slots[gap] = s;
+            gap = next;
         }
     }
+    --index.count;
 }
 
 void IndexFree(Index& index)

@@ -8,31 +8,37 @@
 #include <halvexa/strhash.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace hx::strhash {
 
 // An entry as the table allocates it: what callers see comes first, then what only the table uses.
+// An entry is on one list at a time (its bucket's or the free list), so the node that links it
+// lives inside it: one allocation per entry.
 struct Record {
     StrHashEntry entry;
-    Record* nextInSlot;           // chain of the index slot
-    size_t fullHash;              // hash of the whole key, for the index
-    hx::container::Node* node;    // the bucket-list node that holds this entry
+    hx::container::Node node;
 };
 
+// Open addressing with linear probing over slots that carry the hash beside the record, so that
+// probing and growing read the slot array only, not the (large) records.
 struct Index {
-    Record** slots = nullptr;  // a power of two of chains, null until the first insert
+    struct Slot {
+        uint64_t hash;
+        Record* record;  // null: empty
+    };
+    Slot* slots = nullptr;  // a power of two of them, null until the first insert
     size_t mask = 0;
     size_t count = 0;
 };
 
-size_t FullHash(const char* key, uint32_t length);
-// Makes sure the index has slots; false when they cannot be allocated.
+uint64_t FullHash(const char* key, uint32_t length);
+// Makes sure the index has room for one more record; false when it has none and cannot grow.
 bool IndexReady(Index& index);
-Record* IndexFind(const Index& index, const char* key, uint32_t length, size_t fullHash);
-// Adds a record that IndexReady made room for. The slots double when the chains grow long; when
-// that allocation fails the index keeps its slots and only gets slower.
-void IndexAdd(Index& index, Record* r);
-void IndexDrop(Index& index, Record* r);
+Record* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash);
+// Adds a record that IndexReady made room for.
+void IndexAdd(Index& index, Record* r, uint64_t hash);
+void IndexDrop(Index& index, const Record* r);
 void IndexFree(Index& index);
 
 }  // namespace hx::strhash

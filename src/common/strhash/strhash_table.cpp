@@ -35,10 +35,23 @@ int32_t CompareEntryWithKey(const void* entry, const void* key)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
+// Every item of the table's lists is a Record, which carries its own node.
+void* NodeOfRecord(size_t, void* item)
+{
+    hx::container::Node* node = &static_cast<Record*>(item)->node;
+    std::memset(node, 0, sizeof *node);
+    return node;
+}
+
+void KeepNode(void*) {}
+
 HxResult NewList(ContainerList** list, ContainerList_CompareFn compare)
 {
     ContainerListCreateArgs args = {sizeof args, CONTAINERLIST_KIND_LIST, compare};
-    return ContainerList_Create(list, &args);
+    HxResult rc = ContainerList_Create(list, &args);
+    if (rc == HX_OK)
+        hx::container::UseNodeStorage(*list, NodeOfRecord, KeepNode);
+    return rc;
 }
 
 // Removes the item at the list's cursor and returns it, or null when the list is empty.
@@ -77,19 +90,26 @@ void Release(StrHashTable& t, Record* r)
 struct Lookup {
     uint32_t length = 0;
     uint32_t hash = 0;
-    ContainerList** bucket = nullptr;
+    uint64_t fullHash = 0;
+    ContainerList** bucket = nullptr;  // set only for an absent key
     Record* record = nullptr;  // found entry, or the new unlinked one for an insert
 };
 
 // Finds key in its bucket, making it the bucket's current item as the list's own search does.
 // With forInsert, a missing bucket list is created and a fresh entry is prepared for a key that is
-// absent.
+// absent. A key that is present is found through the index; only an absent one needs its bucket.
 HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
 {
     t.walkValid = false;
     l.length = KeyLength(key);
     if (l.length < 1 || l.length > STRHASH_MAX_KEY)
         return HX_E_INVALIDARG;
+    l.fullHash = FullHash(key, l.length);
+    if (Record* found = IndexFind(t.index, key, l.length, l.fullHash)) {
+        hx::container::MoveCurrent(found->entry.bucket, &found->node);
+        l.record = found;
+        return forInsert ? HX_E_HASH_EXISTS : HX_OK;
+    }
     l.hash = KeyHash(key, l.length);
     l.bucket = &t.buckets[l.hash % t.bucketCount];
     if (!*l.bucket) {
@@ -97,12 +117,6 @@ HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
             return HX_E_HASH_NOMEM;
         if (NewList(l.bucket, CompareEntryWithKey) != HX_OK)
             return HX_E_HASH_NOMEM;
-    }
-    size_t full = FullHash(key, l.length);
-    if (Record* found = IndexFind(t.index, key, l.length, full)) {
-        hx::container::MoveCurrent(*l.bucket, found->node);
-        l.record = found;
-        return forInsert ? HX_E_HASH_EXISTS : HX_OK;
     }
     if (!forInsert)
         return HX_E_HASH_NOTFOUND;
@@ -117,7 +131,6 @@ HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
     r->entry.keyLength = l.length;
     r->entry.hash = l.hash;
     r->entry.bucket = *l.bucket;
-    r->fullHash = full;
     l.record = r;
     return HX_OK;
 }
@@ -191,8 +204,7 @@ HxResult StrHashTable_Insert(StrHashTable* table, const char* key, void* value)
         Recycle(*table, l.record);
         return rc;
     }
-    l.record->node = hx::container::CurrentNode(*l.bucket);
-    IndexAdd(table->index, l.record);
+    IndexAdd(table->index, l.record, l.fullHash);
     ++table->entryCount;
     uint32_t b = static_cast<uint32_t>(l.bucket - table->buckets);
     if (b < table->firstUsed)
@@ -227,7 +239,7 @@ HxResult StrHashTable_Remove(StrHashTable* table, const char* key)
     rc = FindKey(*table, key, false, l);
     if (rc != HX_OK)
         return rc;
-    rc = ContainerList_Remove(*l.bucket);
+    rc = ContainerList_Remove(l.record->entry.bucket);
     if (rc != HX_OK)
         return rc;
     Release(*table, l.record);
