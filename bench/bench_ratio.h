@@ -99,7 +99,7 @@ public:
 // For each work (benchmarks named "<work>/own/<column>" and "<work>/peer/<column>"), prints own
 // over peer at every column, own's time per item (in the benchmarks' time unit, which the title
 // names), and that time over its time in the first column: a cost that grows linearly keeps the
-// last row near 1.
+// last row near 1. On the error stream, which the benchmark smoke shows.
 inline void PrintGrowthTable(const MedianReporter& r, const char* title, const std::vector<std::string>& works,
                              const std::vector<std::string>& columns, const std::vector<double>& items)
 {
@@ -107,10 +107,10 @@ inline void PrintGrowthTable(const MedianReporter& r, const char* title, const s
         auto it = r.times.find(name);
         return it == r.times.end() ? 0.0 : it->second;
     };
-    std::printf("%s\n%-20s %-14s", title, "work", "");
+    std::fprintf(stderr, "%s\n%-20s %-14s", title, "work", "");
     for (const auto& c : columns)
-        std::printf(" %10s", c.c_str());
-    std::printf("\n");
+        std::fprintf(stderr, " %10s", c.c_str());
+    std::fprintf(stderr, "\n");
     for (const auto& w : works) {
         std::vector<double> own, peer;
         for (const auto& c : columns) {
@@ -119,7 +119,7 @@ inline void PrintGrowthTable(const MedianReporter& r, const char* title, const s
         }
         const char* rows[] = {"own / peer", "own per item", "own vs first"};
         for (int row = 0; row < 3; ++row) {
-            std::printf("%-20s %-14s", row == 0 ? w.c_str() : "", rows[row]);
+            std::fprintf(stderr, "%-20s %-14s", row == 0 ? w.c_str() : "", rows[row]);
             for (size_t i = 0; i < columns.size(); ++i) {
                 double v = -1;
                 if (row == 0 && own[i] > 0 && peer[i] > 0)
@@ -129,11 +129,11 @@ inline void PrintGrowthTable(const MedianReporter& r, const char* title, const s
                 else if (row == 2 && own[i] > 0 && own[0] > 0)
                     v = (own[i] / items[i]) / (own[0] / items[0]);
                 if (v < 0)
-                    std::printf(" %10s", "n/a");
+                    std::fprintf(stderr, " %10s", "n/a");
                 else
-                    std::printf(" %10.2f", v);
+                    std::fprintf(stderr, " %10.2f", v);
             }
-            std::printf("\n");
+            std::fprintf(stderr, "\n");
         }
     }
 }

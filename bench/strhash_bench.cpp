@@ -213,6 +213,25 @@ void Register(int repetitions)
     }
 }
 
+// How the fixed bucket hash spreads the secure store's 4096 node keys: entries share their
+// bucket's list handle, so counting entries per list gives the bucket sizes.
+void PrintBucketSpread()
+{
+    constexpr size_t kStoreKeys = 4096;
+    StrHashTable* t = Fill(kNodeKeys, kStoreKeys);
+    std::map<ContainerList*, size_t> sizes;
+    size_t longest = 0;
+    for (int32_t i = 0; i < StrHashTable_Count(t); ++i) {
+        StrHashEntry* e = nullptr;
+        void* v = nullptr;
+        if (StrHashTable_GetEntryAt(t, i, &e, &v) == HX_OK)
+            longest = std::max(longest, ++sizes[e->bucket]);
+    }
+    std::fprintf(stderr, "strhash: %zu keys C_n in %zu of %u buckets, longest bucket %zu entries\n", kStoreKeys,
+                 sizes.size(), kBuckets, longest);
+    StrHashTable_Destroy(&t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -232,6 +251,7 @@ int main(int argc, char** argv)
     }
     benchratio::PrintGrowthTable(reporter, "strhash: StrHashTable beside std::unordered_map, 4096 buckets, nanoseconds per key",
                                  {"insert C_n", "insert random", "find C_n", "find random", "walk C_n"}, columns, items);
+    PrintBucketSpread();
     benchmark::Shutdown();
     return 0;
 }

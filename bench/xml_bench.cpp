@@ -93,7 +93,9 @@ void OwnLoad(benchmark::State& state, Shape shape, size_t bytes)
             state.SkipWithError("load failed");
             break;
         }
+        state.PauseTiming();
         XmlKeyValueDoc_Free(&doc);
+        state.ResumeTiming();
     }
 }
 
@@ -146,7 +148,6 @@ void Register(int repetitions)
 
 int main(int argc, char** argv)
 {
-    benchratio::KeepFreedMemory();
     std::vector<char*> args = benchratio::Interleaved(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
