@@ -15,6 +15,14 @@ uint64_t Mix(uint64_t h, uint64_t word)
     return ((h << 5 | h >> 59) ^ word) * kMul;
 }
 
+template <typename T>
+T Load(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 size_t Home(const Index& index, uint64_t hash)
 {
     return static_cast<size_t>(hash) & index.mask;
@@ -52,17 +60,19 @@ bool Matches(const Record* r, const char* key, uint32_t length)
 
 uint64_t FullHash(const char* key, uint32_t length)
 {
+    // Whole words, then the last (up to) eight bytes read as one word that may overlap the ones
+    // before: no read goes past the key and no byte-wise copy is needed. Keys are 1..256 bytes.
     uint64_t h = length;
-    uint32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, key + i, 8);
-        h = Mix(h, w);
-    }
-    if (i < length) {
-        uint64_t w = 0;
-        std::memcpy(&w, key + i, length - i);
-        h = Mix(h, w);
+    if (length >= 8) {
+        uint32_t i = 0;
+        for (; i + 8 < length; i += 8)
+            h = Mix(h, Load<uint64_t>(key + i));
+        h = Mix(h, Load<uint64_t>(key + length - 8));
+    } else if (length >= 4) {
+        h = Mix(h, Load<uint32_t>(key) | static_cast<uint64_t>(Load<uint32_t>(key + length - 4)) << 32);
+    } else {
+        auto byte = [key](uint32_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(key[i])); };
+        h = Mix(h, byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16);
     }
     // The slot is taken from the low bits, which the multiplications alone leave poorly mixed
     // (keys that share their first bytes would share them): finish so every bit counts.

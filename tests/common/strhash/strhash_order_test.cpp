@@ -207,4 +207,40 @@ TEST(StrHashTableOrder, RandomRunsMatchTheBucketListRules)
     }
 }
 
+// Enough keys to grow the lookup index many times, then every other one removed and the rest
+// drained: each key stays findable exactly while it is in, and a walk by index sees each once.
+TEST(StrHashTableOrder, ManyKeysThroughGrowthRemovalAndDrain)
+{
+    constexpr int kKeys = 50000;
+    StrHashTable* t = nullptr;
+    StrHashTableParams p = {sizeof p, 4096};
+    ASSERT_EQ(StrHashTable_Create(&t, &p), HX_OK);
+    auto key = [](int i) { return (i % 3 ? "C_" : "node/with a longer name ") + std::to_string(i); };
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_EQ(StrHashTable_Insert(t, key(i).c_str(), reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1))), HX_OK);
+    for (int i = 0; i < kKeys; i += 2)
+        ASSERT_EQ(StrHashTable_Remove(t, key(i).c_str()), HX_OK) << i;
+    ASSERT_EQ(StrHashTable_Count(t), kKeys / 2);
+    for (int i = 0; i < kKeys; ++i) {
+        void* v = nullptr;
+        ASSERT_EQ(StrHashTable_Find(t, key(i).c_str(), &v), i % 2 ? HX_OK : HX_E_HASH_NOTFOUND) << i;
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(v), i % 2 ? static_cast<uintptr_t>(i + 1) : 0u);
+    }
+    std::vector<bool> seen(kKeys + 1);
+    for (int32_t i = 0; i < StrHashTable_Count(t); ++i) {
+        void* v = nullptr;
+        ASSERT_EQ(StrHashTable_GetAt(t, i, &v), HX_OK);
+        auto n = reinterpret_cast<uintptr_t>(v);
+        ASSERT_FALSE(seen[n]) << n;
+        seen[n] = true;
+    }
+    void* v = nullptr;
+    int taken = 0;
+    while (StrHashTable_TakeAny(t, &v) == HX_OK)
+        ++taken;
+    EXPECT_EQ(taken, kKeys / 2);
+    EXPECT_EQ(StrHashTable_Find(t, key(1).c_str(), &v), HX_E_HASH_NOTFOUND);
+    EXPECT_EQ(StrHashTable_Destroy(&t), HX_OK);
+}
+
 }  // namespace
