@@ -62,16 +62,16 @@ struct ContainerList {
 
 namespace hx::container {
 
-// The node at the cursor of a valid list, and moving the cursor to a node of that list as a find
-// that stopped there would. For callers that remember where their items' nodes are.
+// The node at the cursor of a valid list, and moving the cursor of a list's container to one of its
+// nodes as a find that stopped there would. For callers that remember where their items' nodes are.
 inline Node* CurrentNode(const ContainerList* list)
 {
     return list->container->current;
 }
 
-inline void MoveCurrent(ContainerList* list, Node* node)
+inline void MoveCurrent(Container* c, Node* node)
 {
-    list->container->current = node;
+    c->current = node;
 }
 
 // Lets the owner of a list keep each item's node inside the item itself.

@@ -96,7 +96,7 @@ bool IndexReady(Index& index)
     return true;
 }
 
-Record* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash)
+const Index::Slot* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash)
 {
     if (!index.slots)
         return nullptr;
@@ -105,16 +105,16 @@ Record* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t
         if (!s.record)
             return nullptr;
         if (s.hash == hash && Matches(s.record, key, length))
-            return s.record;
+            return &s;
     }
 }
 
-void IndexAdd(Index& index, Record* r, uint64_t hash)
+void IndexAdd(Index& index, Record* r, uint64_t hash, hx::container::Container* list)
 {
     size_t at = Home(index, hash);
     while (index.slots[at].record)
         at = (at + 1) & index.mask;
-    index.slots[at] = {hash, r};
+    index.slots[at] = {hash, r, list};
     ++index.count;
 }
 
@@ -134,7 +134,7 @@ void IndexDrop(Index& index, const Record* r)
     for (size_t gap = at, next = (at + 1) & index.mask;; next = (next + 1) & index.mask) {
         Index::Slot& s = index.slots[next];
         if (!s.record) {
-            index.slots[gap] = {0, nullptr};
+            index.slots[gap] = {0, nullptr, nullptr};
             break;
         }
         size_t home = Home(index, s.hash);

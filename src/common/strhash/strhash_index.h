@@ -20,12 +20,14 @@ struct Record {
     hx::container::Node node;
 };
 
-// Open addressing with linear probing over slots that carry the hash beside the record, so that
-// probing and growing read the slot array only, not the (large) records.
+// Open addressing with linear probing over slots that carry the hash and the bucket list beside
+// the record, so that probing and growing read the slot array only, not the (large) records, and
+// a found entry's list is reached without going through the record.
 struct Index {
     struct Slot {
         uint64_t hash;
-        Record* record;  // null: empty
+        Record* record;                  // null: empty
+        hx::container::Container* list;  // of the record's bucket
     };
     Slot* slots = nullptr;  // a power of two of them, null until the first insert
     size_t mask = 0;
@@ -35,9 +37,9 @@ struct Index {
 uint64_t FullHash(const char* key, uint32_t length);
 // Makes sure the index has room for one more record; false when it has none and cannot grow.
 bool IndexReady(Index& index);
-Record* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash);
+const Index::Slot* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash);
 // Adds a record that IndexReady made room for.
-void IndexAdd(Index& index, Record* r, uint64_t hash);
+void IndexAdd(Index& index, Record* r, uint64_t hash, hx::container::Container* list);
 void IndexDrop(Index& index, const Record* r);
 void IndexFree(Index& index);
 

@@ -105,9 +105,9 @@ HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
     if (l.length < 1 || l.length > STRHASH_MAX_KEY)
         return HX_E_INVALIDARG;
     l.fullHash = FullHash(key, l.length);
-    if (Record* found = IndexFind(t.index, key, l.length, l.fullHash)) {
-        hx::container::MoveCurrent(found->entry.bucket, &found->node);
-        l.record = found;
+    if (const Index::Slot* found = IndexFind(t.index, key, l.length, l.fullHash)) {
+        hx::container::MoveCurrent(found->list, &found->record->node);
+        l.record = found->record;
         return forInsert ? HX_E_HASH_EXISTS : HX_OK;
     }
     l.hash = KeyHash(key, l.length);
@@ -204,7 +204,7 @@ HxResult StrHashTable_Insert(StrHashTable* table, const char* key, void* value)
         Recycle(*table, l.record);
         return rc;
     }
-    IndexAdd(table->index, l.record, l.fullHash);
+    IndexAdd(table->index, l.record, l.fullHash, (*l.bucket)->container);
     ++table->entryCount;
     uint32_t b = static_cast<uint32_t>(l.bucket - table->buckets);
     if (b < table->firstUsed)
