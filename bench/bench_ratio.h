@@ -1,8 +1,10 @@
 // What the benchmarks share: reporters that keep each run's figure beside the usual console
-// output, and the line that prints one ratio of our code to its peer.
+// output, the line that prints one ratio of our code to its peer, and the table of such ratios
+// over growing sizes.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -59,6 +61,81 @@ inline void PrintRatio(const RateReporter& r, const char* label, const char* own
         std::printf("%-40s %6.2f  (for reference)\n", label, ratio);
     else
         std::printf("%-40s %6.2f  (goal %.2f: %s)\n", label, ratio, goal, ratio >= goal ? "met" : "missed");
+}
+
+// Every repetition of a fill benchmark allocates and frees its whole structure. With its default
+// thresholds glibc gives the freed memory back to the kernel after each, and the next fill pays a
+// page fault per 4 KB: a cost of the loop, not of one fill, and one that falls on whichever side
+// keeps more memory. Both sides run with the memory kept.
+inline void KeepFreedMemory()
+{
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+// The program's arguments with the repetitions of all benchmarks interleaved, so that the load
+// of the machine falls on both sides alike.
+inline std::vector<char*> Interleaved(int argc, char** argv)
+{
+    static std::string flag = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, &flag[0]);
+    return args;
+}
+
+// Keeps the median real time of each benchmark run with repetitions, by registered name.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+            if (r.aggregate_name == "median" && !r.error_occurred)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+// For each work (benchmarks named "<work>/own/<column>" and "<work>/peer/<column>"), prints own
+// over peer at every column, own's time per item (in the benchmarks' time unit, which the title
+// names), and that time over its time in the first column: a cost that grows linearly keeps the
+// last row near 1. On the error stream, which the benchmark smoke shows.
+inline void PrintGrowthTable(const MedianReporter& r, const char* title, const std::vector<std::string>& works,
+                             const std::vector<std::string>& columns, const std::vector<double>& items)
+{
+    auto time = [&r](const std::string& name) {
+        auto it = r.times.find(name);
+        return it == r.times.end() ? 0.0 : it->second;
+    };
+    std::fprintf(stderr, "%s\n%-20s %-14s", title, "work", "");
+    for (const auto& c : columns)
+        std::fprintf(stderr, " %10s", c.c_str());
+    std::fprintf(stderr, "\n");
+    for (const auto& w : works) {
+        std::vector<double> own, peer;
+        for (const auto& c : columns) {
+            own.push_back(time(w + "/own/" + c));
+            peer.push_back(time(w + "/peer/" + c));
+        }
+        const char* rows[] = {"own / peer", "own per item", "own vs first"};
+        for (int row = 0; row < 3; ++row) {
+            std::fprintf(stderr, "%-20s %-14s", row == 0 ? w.c_str() : "", rows[row]);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                double v = -1;
+                if (row == 0 && own[i] > 0 && peer[i] > 0)
+                    v = own[i] / peer[i];
+                else if (row == 1 && own[i] > 0)
+                    v = own[i] / items[i];
+                else if (row == 2 && own[i] > 0 && own[0] > 0)
+                    v = (own[i] / items[i]) / (own[0] / items[0]);
+                if (v < 0)
+                    std::fprintf(stderr, " %10s", "n/a");
+                else
+                    std::fprintf(stderr, " %10.2f", v);
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
 }
 
 }  // namespace benchratio

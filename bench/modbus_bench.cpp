@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "peers/modbus_peer.h"
 
 namespace {
@@ -86,30 +87,16 @@ void BM_LibmodbusReads(benchmark::State& state)
 }
 BENCHMARK(BM_LibmodbusReads)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Loopback round trips are at the mercy of whatever else the machine runs: interleave the
     // repetitions of the three and compare their medians.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, &interleave[0]);
+    std::vector<char*> args = benchratio::Interleaved(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    benchratio::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double manager = reporter.times["BM_ManagerPoll"], mbusReads = reporter.times["BM_MbusReads"],
            libmodbus = reporter.times["BM_LibmodbusReads"];

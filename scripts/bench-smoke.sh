@@ -4,7 +4,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 shopt -s nullglob
+# HALVEXA_BENCH_SMOKE keeps the benchmarks that measure growth to their smaller sizes; their
+# ratio tables still print.
 for b in "$top"/build/bin/bench_*; do
   echo "--- $(basename "$b")"
-  "$b" --benchmark_min_time=0.01 >/dev/null
+  HALVEXA_BENCH_SMOKE=1 "$b" --benchmark_min_time=0.01 >/dev/null
 done

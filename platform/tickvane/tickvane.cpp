@@ -60,8 +60,11 @@ void SchedAgent::Run()
             continue;
         }
         size_t next = Earliest();
-        if (pending[next].due > Clock::now()) {
-            changed.wait_until(held, pending[next].due);
+        // The wait lets the lock go: an arming may move the vector and a removal may shift it,
+        // so wait on a copy of the time and choose the earliest timer again after every wake.
+        Clock::time_point due = pending[next].due;
+        if (due > Clock::now()) {
+            changed.wait_until(held, due);
             continue;
         }
         Timer timer = pending[next];

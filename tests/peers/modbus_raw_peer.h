@@ -1,6 +1,6 @@
 // A misbehaving Modbus TCP device on 127.0.0.1: a thread that accepts connections, reads each
 // request (header and the bytes its length announces) and answers what the test's responder
-// says: any bytes, late, nothing at all, or a closed connection.
+// says: any bytes, late, a byte at a time, nothing at all, or a closed connection.
 #pragma once
 
 #include <arpa/inet.h>
@@ -25,6 +25,7 @@ struct RawAnswer {
     std::string bytes;  // sent as they are; empty sends nothing
     int delayMs = 0;    // before sending
     bool close = false; // close the connection after sending
+    int gapMs = 0;      // above 0: the bytes go one at a time, this long apart
 };
 
 // A normal answer frame: transaction id copied from the request, the body's length, the body.
@@ -114,8 +115,15 @@ private:
             RawAnswer a = m_responder(req, index);
             for (int waited = 0; waited < a.delayMs && !m_stop; waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!a.bytes.empty())
+            if (a.gapMs > 0) {
+                for (size_t i = 0; i < a.bytes.size() && !m_stop; ++i) {
+                    if (i > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(a.gapMs));
+                    send(fd, a.bytes.data() + i, 1, MSG_NOSIGNAL);
+                }
+            } else if (!a.bytes.empty()) {
                 send(fd, a.bytes.data(), a.bytes.size(), MSG_NOSIGNAL);
+            }
             if (a.close)
                 return;
         }

@@ -1,4 +1,5 @@
-// Records behind a ContainerList handle, shared by the files of the container library.
+// Records behind a ContainerList handle, shared by the files of the container library and by the
+// string hash table, which keeps its own index of the nodes of its bucket lists.
 #pragma once
 
 #include <halvexa/container.h>
@@ -35,7 +36,8 @@ struct Container {
     Node* tail;
     int32_t count;
     uint32_t flags;
-    void* (*allocNode)(size_t size);
+    // A zero-filled node for item, and its release; the heap's unless the owner chose others.
+    void* (*allocNode)(size_t size, void* item);
     void (*freeNode)(void* node);
     ContainerList_CompareFn compare;
 };
@@ -59,6 +61,25 @@ struct ContainerList {
 };
 
 namespace hx::container {
+
+// The node at the cursor of a valid list, and moving the cursor of a list's container to one of its
+// nodes as a find that stopped there would. For callers that remember where their items' nodes are.
+inline Node* CurrentNode(const ContainerList* list)
+{
+    return list->container->current;
+}
+
+inline void MoveCurrent(Container* c, Node* node)
+{
+    c->current = node;
+}
+
+// Lets the owner of a list keep each item's node inside the item itself.
+inline void UseNodeStorage(ContainerList* list, void* (*allocNode)(size_t, void*), void (*freeNode)(void*))
+{
+    list->container->allocNode = allocNode;
+    list->container->freeNode = freeNode;
+}
 
 // Null handle -> HX_E_INVALIDARG, foreign handle -> Handle_Check's result, else 0 and *c set.
 HxResult Open(ContainerList* list, Container** c);

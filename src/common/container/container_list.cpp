@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kKindFlags[] = {0x333, 0x211, 0x111, 0x1211, 0x1111, 0x3211, 0x1811, 0x833, 0x4000};
 
-void* HeapAllocNode(size_t size)
+void* HeapAllocNode(size_t size, void*)
 {
     return ZeroAlloc(size);
 }
@@ -190,7 +190,7 @@ HxResult ContainerList_AddWithPriority(ContainerList* list, void* item, uint32_t
     HxResult rc = Open(list, &c);
     if (rc != HX_OK)
         return rc;
-    auto* node = static_cast<Node*>(c->allocNode(sizeof(Node)));
+    auto* node = static_cast<Node*>(c->allocNode(sizeof(Node), item));
     if (!node)
         return HX_E_FAIL;
     node->item = item;

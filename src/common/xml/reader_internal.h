@@ -17,6 +17,7 @@ struct Pool {
     PoolBlock* head = nullptr;
 };
 void* Pool_Alloc(Pool* pool, size_t size);  // zeroed, owned by the pool; null when out of memory
+bool Pool_Adopt(Pool* pool, void* block);   // a heap block the pool frees from now on; false when out of memory
 void Pool_Clear(Pool* pool);
 
 struct Node {

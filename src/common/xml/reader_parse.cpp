@@ -9,6 +9,9 @@
 namespace hx_xml {
 namespace {
 
+// Collections at least this large are handed to the result rather than copied into it.
+constexpr size_t kAdoptBytes = 64 * 1024;
+
 bool NameIs(const Node* n, const char* name, size_t len)
 {
     return n->nameLen == len && std::memcmp(n->name, name, len) == 0;
@@ -190,13 +193,20 @@ bool CloseChildren(XmlReader* r, Node* n)
         if (c->mode == XMLR_M_ARRAY) {
             uint8_t* block = nullptr;
             uint64_t count = c->arrayLen;
-            if (count) {
-                block = static_cast<uint8_t*>(Pool_Alloc(&r->valuePool, c->arrayLen * c->size));
+            size_t bytes = c->arrayLen * c->size;
+            if (bytes >= kAdoptBytes && Pool_Adopt(&r->valuePool, c->array)) {
+                // A large collection goes to the result as it stands instead of being copied; the
+                // next occurrence starts a collection of its own.
+                block = c->array;
+                c->array = nullptr;
+                c->arrayCap = 0;
+            } else if (count) {
+                block = static_cast<uint8_t*>(Pool_Alloc(&r->valuePool, bytes));
                 if (!block) {
                     Report(r, XMLR_ERR_NOMEM, c->name);
                     return false;
                 }
-                std::memcpy(block, c->array, c->arrayLen * c->size);
+                std::memcpy(block, c->array, bytes);
             }
             std::memcpy(rec + c->offset - 8, &count, sizeof count);
             std::memcpy(rec + c->offset, &block, sizeof block);

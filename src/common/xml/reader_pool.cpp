@@ -14,18 +14,26 @@ struct PoolBlock {
     void* items[kPoolBlockItems];
 };
 
-void* Pool_Alloc(Pool* pool, size_t size)
+bool Pool_Adopt(Pool* pool, void* block)
 {
     if (!pool->head || pool->head->used == kPoolBlockItems) {
         auto* b = static_cast<PoolBlock*>(ZeroAlloc(sizeof(PoolBlock)));
         if (!b)
-            return nullptr;
+            return false;
         b->next = pool->head;
         pool->head = b;
     }
+    pool->head->items[pool->head->used++] = block;
+    return true;
+}
+
+void* Pool_Alloc(Pool* pool, size_t size)
+{
     void* p = ZeroAlloc(size);
-    if (p)
-        pool->head->items[pool->head->used++] = p;
+    if (p && !Pool_Adopt(pool, p)) {
+        std::free(p);
+        return nullptr;
+    }
     return p;
 }
 

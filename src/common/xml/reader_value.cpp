@@ -2,7 +2,6 @@
 #include "common/xml/reader_internal.h"
 
 #include <halvexa/encoding.h>
-#include <halvexa/str.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -95,12 +94,16 @@ bool Value_Store(XmlReader* r, const Node* n, uint8_t* dst, uint32_t size, const
         Put<float>(dst, std::strtof(text, nullptr));
         return true;
     case XMLR_T_TEXT: {
+        if (size == 0)
+            return true;
         size_t keep = len < size - 1 ? len : size - 1;
         // A cut never splits a UTF-8 character: the text stays valid when it is written back.
         if (keep < len)
             while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
                 --keep;
-        Str_CopyN(reinterpret_cast<char*>(dst), text, size, keep);
+        // Expat never hands out a zero character, so the kept bytes copy whole.
+        std::memcpy(dst, text, keep);
+        dst[keep] = 0;
         return true;
     }
     case XMLR_T_BINARY:

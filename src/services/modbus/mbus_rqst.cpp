@@ -53,8 +53,19 @@ void begin(mbus* h, uint8_t unit, uint8_t fc)
     h->frame[OFF_FUNCTION] = fc;
 }
 
+// The end of a read that may take at most timeout seconds from now in all (none for 0).
+std::chrono::steady_clock::time_point deadlineIn(uint32_t timeout)
+{
+    if (timeout == 0)
+        return std::chrono::steady_clock::time_point::max();
+    return std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+}
+
 // Sends the request whose PDU (unit, function, data) is n bytes long and reads the response into
 // the frame. On 0, *body holds the response's length byte: the bytes from the unit id on.
+// The time-out bounds each wait and also the whole answer: a device that trickles its answer a
+// byte at a time would otherwise hold its caller (and the manager's lock) for as many waits as
+// the answer has bytes.
 int transaction(mbus* h, int n, int* body)
 {
     std::memset(h->frame, 0, MBAP_SIZE);
@@ -62,14 +73,15 @@ int transaction(mbus* h, int n, int* body)
     if (h->drain) {
         // What a failed exchange left on the socket would be taken for the next answer.
         uint8_t scratch[DRAIN_BYTES];
-        mbus_sock_read(h->socket, scratch, DRAIN_BYTES, DRAIN_WAIT);
+        mbus_sock_read_by(h->socket, scratch, DRAIN_BYTES, DRAIN_WAIT, deadlineIn(DRAIN_WAIT));
         h->drain = 0;
     }
     if (mbus_sock_write(h->socket, h->frame, n + MBAP_SIZE, h->timeout) != n + MBAP_SIZE) {
         MBUS_ERROR("mbus_sock_write(): can't write request");
         return -1;
     }
-    if (mbus_sock_read(h->socket, h->frame, MBAP_SIZE, h->timeout) != MBAP_SIZE) {
+    auto deadline = deadlineIn(h->timeout);
+    if (mbus_sock_read_by(h->socket, h->frame, MBAP_SIZE, h->timeout, deadline) != MBAP_SIZE) {
         MBUS_ERROR("mbus_sock_read(): can't read response header");
         return -1;
     }
@@ -79,7 +91,7 @@ int transaction(mbus* h, int n, int* body)
         MBUS_ERROR("mbus_transaction(): response length out of range");
         return -1;
     }
-    if (mbus_sock_read(h->socket, h->frame + MBAP_SIZE, len, h->timeout) != len) {
+    if (mbus_sock_read_by(h->socket, h->frame + MBAP_SIZE, len, h->timeout, deadline) != len) {
         MBUS_ERROR("mbus_sock_read(): can't read response body");
         return -1;
     }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,14 +16,15 @@
 
 #define MBUS_SOCK_ERROR(what) std::fprintf(stderr, "libmbus: " what " (file %s, line %d)\n", __FILE__, __LINE__)
 
+using Clock = std::chrono::steady_clock;
+
 // Waits until sock can be read (or written), or shows an error. poll rather than select: a
 // host process may hold more descriptors than an fd_set can name. 1 ready, 0 timed out, -1 failed.
-static int waitSocket(int sock, uint32_t seconds, bool forWrite)
+static int waitSocket(int sock, int ms, bool forWrite)
 {
     pollfd p{};
     p.fd = sock;
     p.events = forWrite ? POLLOUT : POLLIN;
-    int ms = seconds > static_cast<uint32_t>(INT_MAX / 1000) ? INT_MAX : static_cast<int>(seconds * 1000);
     int r;
     do {
         r = poll(&p, 1, ms);
@@ -30,7 +32,18 @@ static int waitSocket(int sock, uint32_t seconds, bool forWrite)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forWrite)
+// The wait before one partial transfer: the per-wait time-out, cut to what is left until the
+// deadline; 0 once the deadline has passed.
+static int waitMs(uint32_t timeout, Clock::time_point deadline)
+{
+    int ms = timeout > static_cast<uint32_t>(INT_MAX / 1000) ? INT_MAX : static_cast<int>(timeout * 1000);
+    if (deadline == Clock::time_point::max())
+        return ms;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, ms));
+}
+
+static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forWrite, Clock::time_point deadline)
 {
     if (len < 1)
         return 0;
@@ -39,7 +52,10 @@ static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forW
     int done = 0;
     while (done < len) {
         if (timeout != 0) {
-            int w = waitSocket(sock, timeout, forWrite);
+            int ms = waitMs(timeout, deadline);
+            if (ms == 0)
+                break;
+            int w = waitSocket(sock, ms, forWrite);
             if (w < 0)
                 return -1;
             if (w == 0)
@@ -62,12 +78,17 @@ static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forW
 
 int mbus_sock_read(int sock, uint8_t* buf, int len, uint32_t timeout)
 {
-    return transfer(sock, buf, len, timeout, false);
+    return transfer(sock, buf, len, timeout, false, Clock::time_point::max());
+}
+
+int mbus_sock_read_by(int sock, uint8_t* buf, int len, uint32_t timeout, std::chrono::steady_clock::time_point deadline)
+{
+    return transfer(sock, buf, len, timeout, false, deadline);
 }
 
 int mbus_sock_write(int sock, const uint8_t* buf, int len, uint32_t timeout)
 {
-    return transfer(sock, const_cast<uint8_t*>(buf), len, timeout, true);
+    return transfer(sock, const_cast<uint8_t*>(buf), len, timeout, true, Clock::time_point::max());
 }
 
 void mbus_sock_close(int sock)

@@ -1,6 +1,7 @@
 // Socket layer of libmbus: blocking IPv4 TCP sockets with per-call waits.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // A connected socket to host:port (dotted IPv4 text, else a name looked up for IPv4), or -1.
@@ -12,3 +13,6 @@ void mbus_sock_close(int sock);
 // -1 when a call failed.
 int mbus_sock_read(int sock, uint8_t* buf, int len, uint32_t timeout);
 int mbus_sock_write(int sock, const uint8_t* buf, int len, uint32_t timeout);
+// As mbus_sock_read, and no wait reaches past deadline: a peer that trickles its bytes, each
+// within the time-out, is still given up on when the deadline comes (only with a timeout).
+int mbus_sock_read_by(int sock, uint8_t* buf, int len, uint32_t timeout, std::chrono::steady_clock::time_point deadline);

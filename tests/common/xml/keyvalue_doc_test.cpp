@@ -127,6 +127,53 @@ TEST(XmlKeyValueDoc, LoadArguments)
     EXPECT_EQ(XmlKeyValueDoc_Load(nullptr, &good), HX_E_INVALIDARG);
 }
 
+// Collections of every size: thousands of properties and servers, and modules whose function
+// lists are long and short in turn, so that large collections pass to the result whole while the
+// next occurrence starts afresh. Every value comes back where it belongs.
+TEST(XmlKeyValueDoc, LargeDocumentLoadsWhole)
+{
+    constexpr int kProperties = 3000, kServers = 600;
+    auto functions = [](int s, int m) { return s % 7 == 0 && m == 0 ? 600 : 1 + (s + m) % 3; };
+    std::string doc = "<Configuration>";
+    for (int i = 0; i < kProperties; ++i)
+        doc += "<Property Key=\"k" + std::to_string(i) + "\">v" + std::to_string(i * 3) + "</Property>";
+    for (int s = 0; s < kServers; ++s) {
+        doc += "<Server Name=\"s" + std::to_string(s) + "\">";
+        for (int m = 0; m < 2; ++m) {
+            doc += "<Module><Name>m" + std::to_string(m) + "</Name>";
+            for (int f = 0; f < functions(s, m); ++f)
+                doc += "<InitialFunction>f" + std::to_string(s) + "." + std::to_string(m) + "." + std::to_string(f) +
+                       "</InitialFunction>";
+            doc += "</Module>";
+        }
+        doc += "</Server>";
+    }
+    doc += "</Configuration>";
+    hxtest::TempDir dir;
+    dir.write("big.xml", doc);
+    XmlKeyValueDoc* d = nullptr;
+    ASSERT_EQ(Load(dir.file("big.xml"), &d), HX_OK);
+    for (int i = 0; i < kProperties; ++i) {
+        const char* v = nullptr;
+        ASSERT_EQ(XmlKeyValueDoc_GetValue(d, ("k" + std::to_string(i)).c_str(), &v), HX_OK) << i;
+        ASSERT_STREQ(v, ("v" + std::to_string(i * 3)).c_str());
+    }
+    for (int s = 0; s < kServers; ++s) {
+        const XmlKvModule* mods = nullptr;
+        uint64_t count = 0;
+        ASSERT_EQ(XmlKeyValueDoc_GetServer(d, ("s" + std::to_string(s)).c_str(), &mods, &count), HX_OK) << s;
+        ASSERT_EQ(count, 2u);
+        for (int m = 0; m < 2; ++m) {
+            ASSERT_STREQ(mods[m].name, ("m" + std::to_string(m)).c_str());
+            ASSERT_EQ(mods[m].functionCount, static_cast<uint64_t>(functions(s, m))) << s << " " << m;
+            for (int f = 0; f < functions(s, m); ++f)
+                ASSERT_STREQ(mods[m].functions[f],
+                             ("f" + std::to_string(s) + "." + std::to_string(m) + "." + std::to_string(f)).c_str());
+        }
+    }
+    XmlKeyValueDoc_Free(&d);
+}
+
 TEST(XmlKeyValueDoc, GetAndSet)
 {
     hxtest::TempDir dir;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,57 @@ TEST_F(Tickvane, RemoveFromInsideTheCallbackDoesNotDeadlock)
     TNotifyContext other{};
     ASSERT_EQ(SCHEAGENT_OK, Arm(agent, &other, &next, 0));
     EXPECT_TRUE(WaitFor([&] { return next.finished.load(); }));
+}
+
+// While the agent waits for a far timer, other threads arm and remove many more: the pending
+// list grows (moving its storage) and shrinks under the waiting thread. Every kept timer fires
+// once and not before its delay; every timer removed well before its time never fires.
+TEST_F(Tickvane, ArmingAndRemovingFromOtherThreadsWhileTheAgentWaits)
+{
+    Probe far;
+    TNotifyContext farToken{};
+    ASSERT_EQ(SCHEAGENT_OK, Arm(agent, &farToken, &far, 60000));
+    constexpr int kThreads = 4, kPerThread = 48;
+    struct Slot {
+        Probe probe;
+        TNotifyContext token{};
+        uint32_t delay = 0;
+        bool removed = false;
+    };
+    std::vector<Slot> slots(kThreads * kPerThread);
+    std::vector<std::thread> armers;
+    for (int t = 0; t < kThreads; ++t) {
+        armers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                Slot& s = slots[static_cast<size_t>(t * kPerThread + i)];
+                s.removed = i % 3 == 0;
+                // Removed timers lie far enough ahead that the removal always comes first.
+                s.delay = s.removed ? 2000 : static_cast<uint32_t>(5 + (i * 7) % 60);
+                EXPECT_EQ(SCHEAGENT_OK, Arm(agent, &s.token, &s.probe, s.delay));
+                if (s.removed) {
+                    EXPECT_EQ(SCHEAGENT_OK, SCHEAGENT_RemoveTimerToken(agent, SCHEAGENT_KEY_CONTEXT, &s.probe));
+                }
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+        });
+    }
+    for (std::thread& t : armers)
+        t.join();
+    for (Slot& s : slots) {
+        if (!s.removed) {
+            EXPECT_TRUE(WaitFor([&] { return s.probe.finished.load(); }, 5000)) << "delay " << s.delay;
+        }
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Slot& s = slots[i];
+        EXPECT_EQ(s.removed ? 0 : 1, s.probe.calls.load());
+        if (!s.removed) {
+            EXPECT_GE(s.probe.firedAfterMs.load(), static_cast<int64_t>(s.delay));
+        }
+    }
+    EXPECT_EQ(0, far.calls.load());
 }
 
 TEST(TickvaneRelease, JoinsTheThreadAfterTheRunningCallbackAndDropsPending)

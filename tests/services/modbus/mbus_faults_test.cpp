@@ -147,6 +147,43 @@ TEST(MbusFaults, SilentPeerTimesOutAndClosedPeerFailsAtOnce)
     EXPECT_LT(secs, 2.0);
 }
 
+// The time-out bounds the whole answer from the first wait on, not only each wait: an answer that
+// trickles in a byte at a time, every byte well within the time-out, fails once the time-out has
+// passed since the request went out; one that is complete in time is taken.
+TEST(MbusFaults, TricklingAnswerIsBoundedByTheTimeout)
+{
+    struct Case {
+        int gapMs;
+        int expected;
+        double minSecs, maxSecs;
+    } cases[] = {
+        {40, 0, 0.3, 0.95},    // 10 bytes in 0.36 s: within the 1 s bound
+        {300, -1, 0.9, 1.8},   // 10 bytes would take 2.7 s
+        {700, -1, 0.9, 1.8},   // header incomplete when the bound comes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gapMs);
+        RawModbusPeer peer([&c](const std::string& req, int) {
+            return RawAnswer{ModbusFrame(req, bytes({1, 1, 1, 0x5a})), 0, false, c.gapMs};
+        });
+        Connected dev(peer.port(), 1);
+        ASSERT_TRUE(dev.ok);
+        uint8_t out[1] = {};
+        auto t0 = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mbus_cmd_read_coil_status(&dev.h, 1, 0, 8, out), c.expected);
+        std::string err = testing::internal::GetCapturedStderr();
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_GE(secs, c.minSecs);
+        EXPECT_LT(secs, c.maxSecs);
+        if (c.expected == 0) {
+            EXPECT_EQ(out[0], 0x5a);
+        } else {
+            EXPECT_NE(err.find("can't read response"), std::string::npos) << err;
+        }
+    }
+}
+
 TEST(MbusFaults, DrainDiscardsALateAnswer)
 {
     // The first answer comes after the reader gave up; the second request must not take it.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "peers/modbus_peer.h"
 #include "peers/modbus_raw_peer.h"
@@ -239,6 +240,53 @@ TEST(ModbusManager, FailedReadsMarkDisconnectedUntilAPollSucceeds)
     EXPECT_EQ(connected, 1);
     ASSERT_EQ(mgr.GetDIStatus(dev, di, 1), 0);
     EXPECT_EQ(di[0], 0x0f);
+}
+
+// A device that trickles its answers a byte every 1.5 s, each byte within the 2 s wait of a poll,
+// fails the poll after 2 s per read instead of holding it (and the manager's lock) for the 15 s
+// that each answer would take; a poll of another device meanwhile waits no longer than that poll
+// (the mutex is not fair: the slow poll may take it again for its second read).
+TEST(ModbusManager, TricklingDeviceDoesNotHoldTheManager)
+{
+    hxtest::LogCapture log;
+    hxtest::RawModbusPeer slow([](const std::string& req, int) {
+        return hxtest::RawAnswer{coilAnswer(req, bytes({0x12, 0x34})), 0, false, 1500};
+    });
+    hxtest::RawModbusPeer quick([](const std::string& req, int) {
+        return hxtest::RawAnswer{coilAnswer(req, bytes({0x0f, 0xf0}))};
+    });
+    ModbusManager mgr;
+    ptModbusDeviceInfo* slowDev = nullptr;
+    ptModbusDeviceInfo* quickDev = nullptr;
+    ASSERT_EQ(mgr.AddDevice(&slowDev, "127.0.0.1", slow.port()), 0);
+    ASSERT_EQ(mgr.AddDevice(&quickDev, "127.0.0.1", quick.port()), 0);
+    testing::internal::CaptureStderr();
+    auto t0 = std::chrono::steady_clock::now();
+    int slowConnected = -1;
+    double slowSecs = 0;
+    std::thread slowPoll([&] {
+        EXPECT_EQ(mgr.PollingStatus(slowDev, &slowConnected, 16, 16), 0);
+        slowSecs = secondsSince(t0);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int quickConnected = -1;
+    auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(mgr.PollingStatus(quickDev, &quickConnected, 16, 16), 0);
+    double quickSecs = secondsSince(t1);
+    slowPoll.join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quickConnected, 1);
+    EXPECT_LT(quickSecs, 6.0);
+    EXPECT_EQ(slowConnected, 0);
+    // 2 s for the inputs, at most 1 s of drain, 2 s for the outputs.
+    EXPECT_LT(slowSecs, 6.0);
+    EXPECT_EQ(log.host.Count("retrieving DI: mbus_cmd_read_coil_status failed: FFFFFFFF"), 1u);
+    EXPECT_EQ(log.host.Count("retrieving DO: mbus_cmd_read_coil_status failed: FFFFFFFF"), 1u);
+    uint8_t di[2] = {9, 9};
+    ASSERT_EQ(mgr.GetDIStatus(quickDev, di, 2), 0);
+    EXPECT_EQ(di[0], 0x0f);
+    EXPECT_EQ(mgr.RemoveDevice(&slowDev), 0);
+    EXPECT_EQ(mgr.RemoveDevice(&quickDev), 0);
 }
 
 TEST(ModbusManager, ClosedConnectionFailsPollAndSetDO)
