@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "plat_errno.h"
@@ -71,6 +72,23 @@ bool replaceTarget(const char* hostPath, uint32_t newMode, std::string& target, 
     return true;
 }
 
+// A new scratch file beside the target. Its name carries the process id and a count; a process
+// killed half-way leaves its scratch file behind, and a later process may get the same id, so a
+// name that is taken already is passed over for one with a random part.
+int openScratch(const std::string& target, mode_t mode, std::string& scratch)
+{
+    static std::atomic<unsigned> serial{0};
+    const std::string stem = target + "." + std::to_string(getpid()) + "." + std::to_string(serial++);
+    scratch = stem + ".tmp";
+    int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    static thread_local std::minstd_rand random(std::random_device{}());
+    for (int tries = 0; fd < 0 && errno == EEXIST && tries < 16; ++tries) {
+        scratch = stem + "." + std::to_string(random()) + ".tmp";
+        fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    }
+    return fd;
+}
+
 }  // namespace
 
 extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode)
@@ -83,9 +101,8 @@ extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, siz
     bool existing = false;
     if (!replaceTarget(hostPath, newMode, target, mode, existing, error))
         return error;
-    static std::atomic<unsigned> serial{0};
-    std::string scratch = target + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp";
-    int fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    std::string scratch;
+    int fd = openScratch(target, mode, scratch);
     if (fd < 0)
         return Plat_FailErrno(errno);
     if (existing)

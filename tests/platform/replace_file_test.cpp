@@ -100,3 +100,25 @@ TEST(ReplaceFile, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(Plat_ReplaceFile(nullptr, "x", 1, 0600), PLAT_ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Plat_ReplaceFile(dir.file("doc").c_str(), nullptr, 1, 0600), PLAT_ERROR_INVALID_PARAMETER);
 }
+
+// A process killed half-way leaves its scratch file, and a later process may get the same id:
+// the names such a process would choose first are taken, and the replace still goes through.
+TEST(ReplaceFile, LeftoverScratchOfTheSameProcessIdIsPassedOver)
+{
+    hxtest::TempDir dir;
+    dir.write("doc", "old");
+    for (int n = 0; n < 1000; ++n)
+        dir.write("doc." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp", "left over");
+    const std::string text = "new text\n";
+    for (int round = 0; round < 3; ++round)
+        ASSERT_EQ(Plat_ReplaceFile(dir.file("doc").c_str(), text.data(), text.size(), 0600), 0u) << round;
+    EXPECT_EQ(hxtest::ReadFile(dir.file("doc")), text);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+        if (e.path().filename() != "doc") {
+            EXPECT_EQ(hxtest::ReadFile(e.path().string()), "left over") << e.path();
+        }
+    }
+    EXPECT_EQ(files, 1001u);  // the leftovers are not the replace's to remove
+}
