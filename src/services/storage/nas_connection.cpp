@@ -65,9 +65,12 @@ int32_t CNASConnManager::FindShareServer(const std::string& path, std::string& s
                                 : std::string();
     int32_t rc = 0;
     // The longest leading run of components that names a valid Host wins.
+    // A run longer than the Host column names no server: it is passed over, not looked up.
     while (candidate.size() > 2) {
         std::memset(&record, 0, sizeof record);
-        rc = MainDB_GetNASServerInfoByHost(m_database, candidate.c_str(), &record, 0);
+        rc = candidate.size() >= NASSERVER_HOST_LEN
+                 ? HX_S_NO_ROW
+                 : MainDB_GetNASServerInfoByHost(m_database, candidate.c_str(), &record, 0);
         if (rc < 0)
             NAS_LOG(HX_LOG_FAILURE, "MainDB_GetNASServerInfoByHost() failed:%x, Host:%s", rc, candidate.c_str());
         if (rc == 0 && record.InValid == 0)

@@ -83,6 +83,8 @@ TEST_F(NasConnectionTest, ShareServerOfAPath)
     for (int32_t id : {0, server, share, gone})
         store.nodes["N_" + std::to_string(id)] = {"bob", "pw"};
 
+    // A folder name longer than any Host: its runs are passed over without a failure.
+    const std::string deep = "\\\\nas1\\rec\\" + std::string(200, 'c');
     struct Case {
         const char* path;
         HxResult result;
@@ -93,6 +95,7 @@ TEST_F(NasConnectionTest, ShareServerOfAPath)
         // The longest leading run of components wins.
         {"\\\\nas1\\rec\\cam1", 0, "N_2", 2, nullptr},
         {"\\\\nas1\\other", 0, "N_1", 1, nullptr},
+        {deep.c_str(), 0, "N_2", 2, nullptr},
         // A local folder: no row, no failure logged, Windows untouched.
         {"D:\\rec\\cam1", HX_S_NO_ROW, nullptr, 0, nullptr},
         {"\\\\nas9\\rec", HX_S_NO_ROW, nullptr, 0, nullptr},
