@@ -7,7 +7,11 @@
 #include <string>
 
 #include "peers/modbus_raw_peer.h"
+#include "services/modbus/mbus_sock.h"
 #include "support/test_support.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using hxtest::ModbusFrame;
 using hxtest::RawAnswer;
@@ -182,6 +186,24 @@ TEST(MbusFaults, TricklingAnswerIsBoundedByTheTimeout)
             EXPECT_NE(err.find("can't read response"), std::string::npos) << err;
         }
     }
+}
+
+// A reader that comes late to its deadline still takes what has arrived by then, and only that.
+TEST(MbusFaults, BytesThatArrivedBeforeTheDeadlineAreTaken)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(write(pair[1], "abcdef", 6), 6);
+    uint8_t buf[12] = {};
+    auto passed = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(mbus_sock_read_by(pair[0], buf, 6, 1, passed), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), "abcdef");
+    ASSERT_EQ(write(pair[1], "gh", 2), 2);
+    EXPECT_EQ(mbus_sock_read_by(pair[0], buf, 12, 1, passed), 2);  // no wait for the rest
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+    close(pair[0]);
+    close(pair[1]);
 }
 
 TEST(MbusFaults, DrainDiscardsALateAnswer)
