@@ -262,7 +262,7 @@ TEST_F(StoreTest, IdentityChangeWithAFailedSaveKeepsTheOldStore)
         expectFilled(s);  // the open store kept its content and keys
         EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);
         EXPECT_EQ(hxtest::ReadFile(store()), storeBefore);
-        EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
+        EXPECT_FALSE(std::filesystem::exists(pending()));
         std::filesystem::remove(backup());
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);  // still sealed under the old identity
         SecrSav_DoOper(eSecrSavOper_Close, &s);
@@ -282,6 +282,10 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
     fill(s);
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
     const std::string oldId = hxtest::ReadFile(identity()), oldStore = hxtest::ReadFile(store());
+    // An empty copy shares the identity file but not the change: opening it first must leave the
+    // original's pending identity alone.
+    const std::string copy = dir.file("copy.dat");
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_CreateEmptyCopy, identity().c_str(), store().c_str(), copy.c_str()), 0);
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Rekey, s), 0);
     const std::string newId = hxtest::ReadFile(identity()), newStore = hxtest::ReadFile(store());
     SecrSav_DoOper(eSecrSavOper_Close, &s);
@@ -302,22 +306,33 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
         {"done", newId, none, newStore, newStore, newId},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::pair<std::string, const std::string*> files[] = {
-            {identity(), &c.identity}, {identity() + ".new", &c.pending}, {store(), &c.store}, {backup(), &c.backup}};
-        for (const auto& [path, bytes] : files) {
-            std::filesystem::remove(path);
-            if (*bytes != none)
-                writeBytes(path, *bytes);
+        for (bool copyFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (copyFirst ? ", the copy opened first" : ""));
+            const std::pair<std::string, const std::string*> files[] = {
+                {identity(), &c.identity}, {pending(), &c.pending}, {store(), &c.store}, {backup(), &c.backup}};
+            for (const auto& [path, bytes] : files) {
+                std::filesystem::remove(path);
+                if (*bytes != none)
+                    writeBytes(path, *bytes);
+            }
+            if (copyFirst && c.identity != none) {
+                SecrSavOpenParam p = Param(0);
+                std::strcpy(p.storePath, copy.c_str());
+                SecrSavStore* other = nullptr;
+                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p), 0);
+                SecrSav_DoOper(eSecrSavOper_Close, &other);
+                EXPECT_EQ(std::filesystem::exists(pending()), c.pending != none);
+                EXPECT_EQ(hxtest::ReadFile(identity()), c.identity);
+            }
+            ASSERT_EQ(OpenExisting(&s), 0);
+            expectFilled(s);
+            SecrSav_DoOper(eSecrSavOper_Close, &s);
+            EXPECT_EQ(hxtest::ReadFile(identity()), c.identityAfter);
+            EXPECT_FALSE(std::filesystem::exists(pending()));
+            ASSERT_EQ(OpenExisting(&s), 0);  // and again, now that nothing is pending
+            expectFilled(s);
+            SecrSav_DoOper(eSecrSavOper_Close, &s);
         }
-        ASSERT_EQ(OpenExisting(&s), 0);
-        expectFilled(s);
-        SecrSav_DoOper(eSecrSavOper_Close, &s);
-        EXPECT_EQ(hxtest::ReadFile(identity()), c.identityAfter);
-        EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
-        ASSERT_EQ(OpenExisting(&s), 0);  // and again, now that nothing is pending
-        expectFilled(s);
-        SecrSav_DoOper(eSecrSavOper_Close, &s);
     }
 }
 
@@ -327,13 +342,13 @@ TEST_F(StoreTest, PendingIdentityOfAStoreThatCannotBeReadStays)
 {
     CreateStore();
     SecrSav_DoOper(eSecrSavOper_Close, &s);
-    writeBytes(identity() + ".new", std::string(96, 'p'));
+    writeBytes(pending(), std::string(96, 'p'));
     writeBytes(store(), "damaged");
     writeBytes(backup(), "damaged");
     EXPECT_NE(OpenExisting(&s), 0);
-    EXPECT_TRUE(std::filesystem::exists(identity() + ".new"));
+    EXPECT_TRUE(std::filesystem::exists(pending()));
     std::filesystem::remove(store());
     std::filesystem::remove(backup());
     EXPECT_EQ(OpenExisting(&s), HX_E_SECRSAV_MISSING);
-    EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(pending()));
 }
