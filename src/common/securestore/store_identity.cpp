@@ -61,7 +61,8 @@ void refreshBackup(const SecrSavStore* s, const StoreImage& store, const uint8_t
 }
 
 // Whether the pending identity opens what the store holds: its store file, else its backup.
-// Fails when neither reads, unless neither exists.
+// Fails when neither reads, unless the store file is missing and so is the backup or the
+// identity file.
 HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* opens, bool* nothing)
 {
     *opens = *nothing = false;
@@ -80,8 +81,14 @@ HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* ope
         *opens = IdentityOpens(backup, next);
         return HX_OK;
     }
-    // A create that never wrote a store leaves nothing to decide; anything else may be a store
-    // that cannot be read now, and both identities stay for a later open.
+    // A create that never wrote a store leaves nothing to decide. Nor does a first create killed
+    // while it wrote its backup: with no identity file and no store file, a pending identity that
+    // opens no backup is the key of no readable store, and the backup that does not read goes
+    // with it. Anything else may be a store that cannot be read now, and both identities stay
+    // for a later open.
+    if (storeRc == HX_E_SECRSAV_MISSING && backupRc != HX_E_SECRSAV_MISSING &&
+        FileUtil_Exists(s->identityPath) != HX_OK && FileUtil_DeleteFile(path.c_str()) == HX_OK)
+        backupRc = HX_E_SECRSAV_MISSING;
     *nothing = storeRc == HX_E_SECRSAV_MISSING && backupRc == HX_E_SECRSAV_MISSING;
     return *nothing ? HX_OK : storeRc;
 }

@@ -352,3 +352,46 @@ TEST_F(StoreTest, PendingIdentityOfAStoreThatCannotBeReadStays)
     EXPECT_EQ(OpenExisting(&s), HX_E_SECRSAV_MISSING);
     EXPECT_FALSE(std::filesystem::exists(pending()));
 }
+
+// A first create killed while it wrote its backup leaves a pending identity and nothing that it
+// opens: no identity file, no store file, a backup empty or cut. That identity is the key of no
+// store, and the next create goes ahead.
+TEST_F(StoreTest, FirstCreateKilledInItsBackupDoesNotBlockTheNext)
+{
+    CreateStore();
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    const std::string id = hxtest::ReadFile(identity()), good = hxtest::ReadFile(backup());
+    const std::string none = "\x01missing";
+    struct Case {
+        const char* what;
+        std::string backup;
+    } cases[] = {
+        {"no backup yet", none},
+        {"backup empty", ""},
+        {"backup cut", good.substr(0, good.size() / 2)},
+        {"backup zeros", std::string(4096, '\0')},
+        {"backup not yet trimmed", good + std::string(4096 - good.size() % 4096, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove_all(e.path());
+        writeBytes(pending(), id);
+        if (c.backup != none)
+            writeBytes(backup(), c.backup);
+        SecrSavOpenParam p = Param(SECRSAV_MODE_CREATE);
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
+        SecrSavNode n = Node("N_1", "nasuser", "ab");
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddNode, s, &n), 0);
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+        EXPECT_FALSE(std::filesystem::exists(pending()));
+        ASSERT_EQ(OpenExisting(&s), 0);
+        EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_CheckAccountSecret, s, "admin", "admin-secret", 12u), 0);
+        SecrSavNode got{};
+        got.size = sizeof got;
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetNode, s, "N_1", &got), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(got.secret), got.secretLen), "ab");
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+    }
+}
