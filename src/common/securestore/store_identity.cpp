@@ -15,10 +15,13 @@
 // (an empty copy and its original) each see only their own change, never judge one that another
 // store has under way, and the identity file need not be in the store's folder.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "common/securestore/store_internal.h"
+#include "plat.h"
 
 namespace hx::secrsav {
 
@@ -106,6 +109,18 @@ KeyedState::~KeyedState()
     freeKey(s.identity, kIdentitySize);
     freeKey(s.sealedMasterKey, kKeySize);
     Wipe(&s.info, sizeof s.info);
+}
+
+bool NamesPendingIdentity(const SecrSavStore* s, const char* path)
+{
+    std::string given = Plat_HostPathString(path), pending = Plat_HostPathString(pendingPath(s));
+    if (given.empty() || pending.empty())
+        return false;
+    // Resolved, so that "." and "..", doubled slashes and links all come to the same name.
+    std::error_code e1, e2;
+    std::filesystem::path a = std::filesystem::weakly_canonical(given, e1);
+    std::filesystem::path b = std::filesystem::weakly_canonical(pending, e2);
+    return e1 || e2 ? given == pending : a == b;
 }
 
 HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)

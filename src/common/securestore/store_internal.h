@@ -229,6 +229,8 @@ HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next);
 // *pendingOpens (may be null) tells whether the store file belonged to the new identity. Called
 // with the FileGuard held.
 HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens);
+// True when path, mapped to the host and resolved, is the store's pending identity file.
+bool NamesPendingIdentity(const SecrSavStore* s, const char* path);
 
 // Lifecycle (store_lifecycle.cpp).
 HxResult Open(SecrSavStore** handle, const SecrSavOpenParam* p);

@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+
+#include <halvexa/crypto.h>
 
 #include "store_fixture.h"
 
@@ -394,4 +397,35 @@ TEST_F(StoreTest, FirstCreateKilledInItsBackupDoesNotBlockTheNext)
         EXPECT_EQ(std::string(reinterpret_cast<char*>(got.secret), got.secretLen), "ab");
         SecrSav_DoOper(eSecrSavOper_Close, &s);
     }
+}
+
+// The store's own pending file is no identity to import, however its path is written: the
+// import would settle it away and leave the store keyed by a file that is gone.
+TEST_F(StoreTest, ImportOfTheStoresPendingFileIsRefused)
+{
+    CreateStore();
+    fill(s);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+    const std::string identityBefore = hxtest::ReadFile(identity());
+    std::string caller(96, '\0');  // an identity as a store makes one
+    ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, caller.data(), 32u), 0);
+    hxtest::TempDir other;
+    const std::string link = other.file("link.key");
+    std::filesystem::create_symlink(pending(), link);
+    std::string backslashed = pending();
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const std::string dotted = dir.path() + "/./" + std::filesystem::path(pending()).filename().string();
+    const std::string spellings[] = {pending(), backslashed, dotted, link};
+    for (const std::string& path : spellings) {
+        SCOPED_TRACE(path);
+        writeBytes(pending(), caller);
+        EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, path.c_str()), HX_E_INVALIDARG);
+        EXPECT_EQ(hxtest::ReadFile(pending()), caller);
+        EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);
+        expectFilled(s);
+    }
+    std::filesystem::remove(pending());
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    ASSERT_EQ(OpenExisting(&s), 0);
+    expectFilled(s);
 }
