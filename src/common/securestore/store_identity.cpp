@@ -2,21 +2,26 @@
 // the store file. It is made so that after a crash at any point, or a failed write at any step,
 // open gives either the state before the change or the state after it, with every secret
 // readable:
-//   1. the new identity goes to a pending file beside the identity file (its path + ".new"),
-//      written whole and synced;
+//   1. the new identity goes to a pending file beside the store file (its path +
+//      ".identity.new"), written whole and synced;
 //   2. the store is saved under the new keys: the backup, then the store file replaced whole;
-//   3. the pending file is renamed over the identity file, and the folder synced.
+//   3. the identity file is replaced whole by the pending identity, and the pending file removed.
 // The store file decides which state holds: the secret of its "server" account is the key of the
 // identity it was sealed under. Whoever next finds a pending file (open, reload, the next change,
 // and the change itself after step 2) finishes the change with step 3 when the pending identity
 // opens the store file, and otherwise undoes it by removing the pending file. The named mutex is
 // held from step 1 to the end, so that no other process settles a change still under way.
+// The pending file is named after the store, as the mutex is: stores that share one identity file
+// (an empty copy and its original) each see only their own change, never judge one that another
+// store has under way, and the identity file need not be in the store's folder.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "common/securestore/store_internal.h"
-#include "plat_file.h"
+#include "plat.h"
 
 namespace hx::secrsav {
 
@@ -24,7 +29,7 @@ namespace {
 
 std::string pendingPath(const SecrSavStore* s)
 {
-    return std::string(s->identityPath) + ".new";
+    return std::string(s->storePath) + ".identity.new";
 }
 
 void freeKey(uint8_t*& key, size_t size)
@@ -59,7 +64,8 @@ void refreshBackup(const SecrSavStore* s, const StoreImage& store, const uint8_t
 }
 
 // Whether the pending identity opens what the store holds: its store file, else its backup.
-// Fails when neither reads, unless neither exists.
+// Fails when neither reads, unless the store file is missing and so is the backup or the
+// identity file.
 HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* opens, bool* nothing)
 {
     *opens = *nothing = false;
@@ -78,8 +84,14 @@ HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* ope
         *opens = IdentityOpens(backup, next);
         return HX_OK;
     }
-    // A create that never wrote a store leaves nothing to decide; anything else may be a store
-    // that cannot be read now, and both identities stay for a later open.
+    // A create that never wrote a store leaves nothing to decide. Nor does a first create killed
+    // while it wrote its backup: with no identity file and no store file, a pending identity that
+    // opens no backup is the key of no readable store, and the backup that does not read goes
+    // with it. Anything else may be a store that cannot be read now, and both identities stay
+    // for a later open.
+    if (storeRc == HX_E_SECRSAV_MISSING && backupRc != HX_E_SECRSAV_MISSING &&
+        FileUtil_Exists(s->identityPath) != HX_OK && FileUtil_DeleteFile(path.c_str()) == HX_OK)
+        backupRc = HX_E_SECRSAV_MISSING;
     *nothing = storeRc == HX_E_SECRSAV_MISSING && backupRc == HX_E_SECRSAV_MISSING;
     return *nothing ? HX_OK : storeRc;
 }
@@ -99,6 +111,18 @@ KeyedState::~KeyedState()
     Wipe(&s.info, sizeof s.info);
 }
 
+bool NamesPendingIdentity(const SecrSavStore* s, const char* path)
+{
+    std::string given = Plat_HostPathString(path), pending = Plat_HostPathString(pendingPath(s));
+    if (given.empty() || pending.empty())
+        return false;
+    // Resolved, so that "." and "..", doubled slashes and links all come to the same name.
+    std::error_code e1, e2;
+    std::filesystem::path a = std::filesystem::weakly_canonical(given, e1);
+    std::filesystem::path b = std::filesystem::weakly_canonical(pending, e2);
+    return e1 || e2 ? given == pending : a == b;
+}
+
 HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)
 {
     if (pendingOpens)
@@ -111,16 +135,16 @@ HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)
     bool opens = false, nothing = false;
     if (rc == HX_OK)
         rc = pendingOpensStore(s, next, &opens, &nothing);
+    // Finishing: written again, not renamed, since the pending file may be on another file system
+    // than the identity file. A crash before the pending file goes only repeats this.
+    if (rc == HX_OK && opens && ReplaceWhole(s->identityPath, next, kIdentitySize) != HX_OK)
+        rc = HX_E_SECRSAV_IDWRITE;
     Wipe(next, sizeof next);
+    if (pendingOpens)
+        *pendingOpens = opens;
     if (rc != HX_OK)
         return rc;
-    if (!opens)
-        return FileUtil_DeleteFile(pending.c_str()) == HX_OK ? HX_OK : HX_E_SECRSAV_OPEN;
-    if (pendingOpens)
-        *pendingOpens = true;
-    uint32_t moved = Plat_MoveFile(pending.c_str(), s->identityPath,
-                                   PLAT_MOVEFILE_REPLACE_EXISTING | PLAT_MOVEFILE_WRITE_THROUGH);
-    return moved == PLAT_ERROR_SUCCESS ? HX_OK : HX_E_SECRSAV_IDWRITE;
+    return FileUtil_DeleteFile(pending.c_str()) == HX_OK ? HX_OK : HX_E_SECRSAV_OPEN;
 }
 
 HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next)

@@ -224,10 +224,13 @@ struct KeyedState {
 // the store file, its identity file and the store in memory all hold next (which then holds the
 // old content), else the failure, with the store as it was.
 HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next);
-// Finishes or undoes a change that a crash or a failure interrupted, from what the files hold;
+// Finishes or undoes a change of this store that a crash or a failure interrupted, from what the
+// files hold (the pending file is the store's own, named after its path);
 // *pendingOpens (may be null) tells whether the store file belonged to the new identity. Called
 // with the FileGuard held.
 HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens);
+// True when path, mapped to the host and resolved, is the store's pending identity file.
+bool NamesPendingIdentity(const SecrSavStore* s, const char* path);
 
 // Lifecycle (store_lifecycle.cpp).
 HxResult Open(SecrSavStore** handle, const SecrSavOpenParam* p);

@@ -202,12 +202,16 @@ HxResult Rekey(SecrSavStore* s)
 }
 
 // The imported identity also replaces the content of the store's identity file, through the
-// same change as a rekey, so that an open after a crash finds the store under either path.
+// same change as a rekey, so that an open after a crash finds the store under either path. The
+// store's own pending file is refused: the change would settle it away, and with it the
+// caller's file.
 HxResult ImportIdentity(SecrSavStore* s, const char* path)
 {
     if (!path || !path[0] || strnlen(path, kPathSize) >= kPathSize)
         return HX_E_INVALIDARG;
     FileGuard guard(s);
+    if (NamesPendingIdentity(s, path))
+        return HX_E_INVALIDARG;
     if (!s->sealedMasterKey)
         return HX_E_SECRSAV_NOMASTERKEY;
     uint8_t identity[kIdentitySize];

@@ -404,7 +404,7 @@ TEST(StoreCrash, KilledChangesLeaveAReadableStore)
         Model got;
         ASSERT_EQ(ReadModel(s, got), 0);
         SecrSav_DoOper(eSecrSavOper_Close, &s);
-        EXPECT_FALSE(std::filesystem::exists(confirmed.identityPath + ".new"));
+        EXPECT_FALSE(std::filesystem::exists(store + ".identity.new"));
         // Where both hold the same content the confirmed identity path is taken: it opens the
         // store in either case.
         if (got.SameContent(confirmed)) {

@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+
+#include <halvexa/crypto.h>
 
 #include "store_fixture.h"
 
@@ -262,7 +265,7 @@ TEST_F(StoreTest, IdentityChangeWithAFailedSaveKeepsTheOldStore)
         expectFilled(s);  // the open store kept its content and keys
         EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);
         EXPECT_EQ(hxtest::ReadFile(store()), storeBefore);
-        EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
+        EXPECT_FALSE(std::filesystem::exists(pending()));
         std::filesystem::remove(backup());
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);  // still sealed under the old identity
         SecrSav_DoOper(eSecrSavOper_Close, &s);
@@ -282,6 +285,10 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
     fill(s);
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
     const std::string oldId = hxtest::ReadFile(identity()), oldStore = hxtest::ReadFile(store());
+    // An empty copy shares the identity file but not the change: opening it first must leave the
+    // original's pending identity alone.
+    const std::string copy = dir.file("copy.dat");
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_CreateEmptyCopy, identity().c_str(), store().c_str(), copy.c_str()), 0);
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Rekey, s), 0);
     const std::string newId = hxtest::ReadFile(identity()), newStore = hxtest::ReadFile(store());
     SecrSav_DoOper(eSecrSavOper_Close, &s);
@@ -302,22 +309,33 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
         {"done", newId, none, newStore, newStore, newId},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::pair<std::string, const std::string*> files[] = {
-            {identity(), &c.identity}, {identity() + ".new", &c.pending}, {store(), &c.store}, {backup(), &c.backup}};
-        for (const auto& [path, bytes] : files) {
-            std::filesystem::remove(path);
-            if (*bytes != none)
-                writeBytes(path, *bytes);
+        for (bool copyFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (copyFirst ? ", the copy opened first" : ""));
+            const std::pair<std::string, const std::string*> files[] = {
+                {identity(), &c.identity}, {pending(), &c.pending}, {store(), &c.store}, {backup(), &c.backup}};
+            for (const auto& [path, bytes] : files) {
+                std::filesystem::remove(path);
+                if (*bytes != none)
+                    writeBytes(path, *bytes);
+            }
+            if (copyFirst && c.identity != none) {
+                SecrSavOpenParam p = Param(0);
+                std::strcpy(p.storePath, copy.c_str());
+                SecrSavStore* other = nullptr;
+                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p), 0);
+                SecrSav_DoOper(eSecrSavOper_Close, &other);
+                EXPECT_EQ(std::filesystem::exists(pending()), c.pending != none);
+                EXPECT_EQ(hxtest::ReadFile(identity()), c.identity);
+            }
+            ASSERT_EQ(OpenExisting(&s), 0);
+            expectFilled(s);
+            SecrSav_DoOper(eSecrSavOper_Close, &s);
+            EXPECT_EQ(hxtest::ReadFile(identity()), c.identityAfter);
+            EXPECT_FALSE(std::filesystem::exists(pending()));
+            ASSERT_EQ(OpenExisting(&s), 0);  // and again, now that nothing is pending
+            expectFilled(s);
+            SecrSav_DoOper(eSecrSavOper_Close, &s);
         }
-        ASSERT_EQ(OpenExisting(&s), 0);
-        expectFilled(s);
-        SecrSav_DoOper(eSecrSavOper_Close, &s);
-        EXPECT_EQ(hxtest::ReadFile(identity()), c.identityAfter);
-        EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
-        ASSERT_EQ(OpenExisting(&s), 0);  // and again, now that nothing is pending
-        expectFilled(s);
-        SecrSav_DoOper(eSecrSavOper_Close, &s);
     }
 }
 
@@ -327,13 +345,87 @@ TEST_F(StoreTest, PendingIdentityOfAStoreThatCannotBeReadStays)
 {
     CreateStore();
     SecrSav_DoOper(eSecrSavOper_Close, &s);
-    writeBytes(identity() + ".new", std::string(96, 'p'));
+    writeBytes(pending(), std::string(96, 'p'));
     writeBytes(store(), "damaged");
     writeBytes(backup(), "damaged");
     EXPECT_NE(OpenExisting(&s), 0);
-    EXPECT_TRUE(std::filesystem::exists(identity() + ".new"));
+    EXPECT_TRUE(std::filesystem::exists(pending()));
     std::filesystem::remove(store());
     std::filesystem::remove(backup());
     EXPECT_EQ(OpenExisting(&s), HX_E_SECRSAV_MISSING);
-    EXPECT_FALSE(std::filesystem::exists(identity() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(pending()));
+}
+
+// A first create killed while it wrote its backup leaves a pending identity and nothing that it
+// opens: no identity file, no store file, a backup empty or cut. That identity is the key of no
+// store, and the next create goes ahead.
+TEST_F(StoreTest, FirstCreateKilledInItsBackupDoesNotBlockTheNext)
+{
+    CreateStore();
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    const std::string id = hxtest::ReadFile(identity()), good = hxtest::ReadFile(backup());
+    const std::string none = "\x01missing";
+    struct Case {
+        const char* what;
+        std::string backup;
+    } cases[] = {
+        {"no backup yet", none},
+        {"backup empty", ""},
+        {"backup cut", good.substr(0, good.size() / 2)},
+        {"backup zeros", std::string(4096, '\0')},
+        {"backup not yet trimmed", good + std::string(4096 - good.size() % 4096, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove_all(e.path());
+        writeBytes(pending(), id);
+        if (c.backup != none)
+            writeBytes(backup(), c.backup);
+        SecrSavOpenParam p = Param(SECRSAV_MODE_CREATE);
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
+        SecrSavNode n = Node("N_1", "nasuser", "ab");
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddNode, s, &n), 0);
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+        EXPECT_FALSE(std::filesystem::exists(pending()));
+        ASSERT_EQ(OpenExisting(&s), 0);
+        EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_CheckAccountSecret, s, "admin", "admin-secret", 12u), 0);
+        SecrSavNode got{};
+        got.size = sizeof got;
+        ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_GetNode, s, "N_1", &got), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(got.secret), got.secretLen), "ab");
+        SecrSav_DoOper(eSecrSavOper_Close, &s);
+    }
+}
+
+// The store's own pending file is no identity to import, however its path is written: the
+// import would settle it away and leave the store keyed by a file that is gone.
+TEST_F(StoreTest, ImportOfTheStoresPendingFileIsRefused)
+{
+    CreateStore();
+    fill(s);
+    ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
+    const std::string identityBefore = hxtest::ReadFile(identity());
+    std::string caller(96, '\0');  // an identity as a store makes one
+    ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, caller.data(), 32u), 0);
+    hxtest::TempDir other;
+    const std::string link = other.file("link.key");
+    std::filesystem::create_symlink(pending(), link);
+    std::string backslashed = pending();
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const std::string dotted = dir.path() + "/./" + std::filesystem::path(pending()).filename().string();
+    const std::string spellings[] = {pending(), backslashed, dotted, link};
+    for (const std::string& path : spellings) {
+        SCOPED_TRACE(path);
+        writeBytes(pending(), caller);
+        EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, path.c_str()), HX_E_INVALIDARG);
+        EXPECT_EQ(hxtest::ReadFile(pending()), caller);
+        EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);
+        expectFilled(s);
+    }
+    std::filesystem::remove(pending());
+    SecrSav_DoOper(eSecrSavOper_Close, &s);
+    ASSERT_EQ(OpenExisting(&s), 0);
+    expectFilled(s);
 }

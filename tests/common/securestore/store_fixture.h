@@ -54,6 +54,8 @@ protected:
     std::string identity() const { return dir.file("identity.key"); }
     std::string store() const { return dir.file("store.dat"); }
     std::string backup() const { return store() + ".bak"; }
+    // Where a change of identity keeps the new identity until the store is saved under it.
+    std::string pending() const { return store() + ".identity.new"; }
 
     SecrSavOpenParam Param(uint32_t mode) const
     {
