@@ -33,14 +33,14 @@ static int waitSocket(int sock, int ms, bool forWrite)
 }
 
 // The wait before one partial transfer: the per-wait time-out, cut to what is left until the
-// deadline; -1 once the deadline has passed.
+// deadline; 0 once the deadline has passed (a look at what has arrived, no wait).
 static int waitMs(uint32_t timeout, Clock::time_point deadline)
 {
     int ms = timeout > static_cast<uint32_t>(INT_MAX / 1000) ? INT_MAX : static_cast<int>(timeout * 1000);
     if (deadline == Clock::time_point::max())
         return ms;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? -1 : static_cast<int>(std::min<long long>(left, ms));
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, ms));
 }
 
 static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forWrite, Clock::time_point deadline)
@@ -54,8 +54,7 @@ static int transfer(int sock, uint8_t* buf, int len, uint32_t timeout, bool forW
         if (timeout != 0) {
             // Past the deadline only what has arrived already is taken: a caller that ran late
             // must not call an answer that came in time a time-out.
-            int ms = std::max(waitMs(timeout, deadline), 0);
-            int w = waitSocket(sock, ms, forWrite);
+            int w = waitSocket(sock, waitMs(timeout, deadline), forWrite);
             if (w < 0)
                 return -1;
             if (w == 0)
