@@ -11,7 +11,7 @@ TEST(HostPath, MappingTable)
 {
     hxtest::EtcDir etc;
     etc.write("shares.conf", "# share map\n\\\\nas1\\rec = /srv/nas1/rec/\n\\\\NAS2\\Video Store = /mnt/v\n");
-    etc.write("drives.conf", "D: = /srv/d\ne: = /srv/e\n");
+    etc.write("drives.conf", "D: = /srv/d\ne: = /srv/e\nR: = /\n");
     struct Case {
         const char* in;
         uint32_t rc;
@@ -32,6 +32,25 @@ TEST(HostPath, MappingTable)
         {"relative\\file.txt", 0, "relative/file.txt"},
         {"D:file", 0, "D:file"},  // not a drive root: passes unchanged
         {"", 0, ""},
+        // "." and ".." are read as Windows reads them after the share or the drive: never above it.
+        {"\\\\nas1\\rec\\..\\..\\..\\escape", 0, "/srv/nas1/rec/escape"},
+        {"//nas1/rec/../../../escape", 0, "/srv/nas1/rec/escape"},
+        {"\\\\nas1/rec\\..//..\\escape\\", 0, "/srv/nas1/rec/escape/"},
+        {"\\\\nas1\\rec\\a\\..\\..", 0, "/srv/nas1/rec"},
+        {"\\\\nas1\\rec\\..", 0, "/srv/nas1/rec"},
+        {"\\\\nas1\\rec\\.", 0, "/srv/nas1/rec"},
+        {"\\\\nas1\\rec\\a\\.\\b\\..\\c", 0, "/srv/nas1/rec/a/c"},
+        {"\\\\nas1\\rec\\\\\\a\\\\b", 0, "/srv/nas1/rec/a/b"},
+        {"\\\\nas1\\rec\\a\\b\\..\\", 0, "/srv/nas1/rec/a/"},
+        {"\\\\nas1\\rec\\...\\..a\\a..", 0, "/srv/nas1/rec/.../..a/a.."},  // names, not steps
+        {"\\\\nas1\\other\\..\\rec", PLAT_ERROR_BAD_NETPATH, nullptr},  // ".." does not change the share
+        {"D:\\..\\escape", 0, "/srv/d/escape"},
+        {"D:/../../escape/x", 0, "/srv/d/escape/x"},
+        {"D:\\.\\", 0, "/srv/d"},
+        {"D:\\a\\\\.\\\\b", 0, "/srv/d/a/b"},
+        {"R:\\..\\etc", 0, "/etc"},
+        {"/srv/x/../y", 0, "/srv/x/../y"},  // host paths pass unchanged
+        {"rel\\..\\..\\x", 0, "rel/../../x"},
     };
     for (const auto& c : cases) {
         char out[256];
@@ -42,41 +61,6 @@ TEST(HostPath, MappingTable)
         } else {
             EXPECT_EQ(Plat_GetLastError(), c.rc) << c.in;
         }
-    }
-}
-
-// "." and ".." are read as Windows reads them after the share or the drive: never above it.
-TEST(HostPath, DotsStayInsideTheShareOrDrive)
-{
-    hxtest::EtcDir etc;
-    etc.write("shares.conf", "\\\\nas1\\rec = /srv/nas1/rec/\n");
-    etc.write("drives.conf", "D: = /srv/d\nR: = /\n");
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"\\\\nas1\\rec\\..\\..\\..\\escape", "/srv/nas1/rec/escape"},
-        {"//nas1/rec/../../../escape", "/srv/nas1/rec/escape"},
-        {"\\\\nas1/rec\\..//..\\escape\\", "/srv/nas1/rec/escape/"},
-        {"\\\\nas1\\rec\\a\\..\\..", "/srv/nas1/rec"},
-        {"\\\\nas1\\rec\\..", "/srv/nas1/rec"},
-        {"\\\\nas1\\rec\\.", "/srv/nas1/rec"},
-        {"\\\\nas1\\rec\\a\\.\\b\\..\\c", "/srv/nas1/rec/a/c"},
-        {"\\\\nas1\\rec\\\\\\a\\\\b", "/srv/nas1/rec/a/b"},
-        {"\\\\nas1\\rec\\a\\b\\..\\", "/srv/nas1/rec/a/"},
-        {"\\\\nas1\\rec\\...\\..a\\a..", "/srv/nas1/rec/.../..a/a.."},  // names, not steps
-        {"D:\\..\\escape", "/srv/d/escape"},
-        {"D:/../../escape/x", "/srv/d/escape/x"},
-        {"D:\\.\\", "/srv/d"},
-        {"D:\\a\\\\.\\\\b", "/srv/d/a/b"},
-        {"R:\\..\\etc", "/etc"},
-        {"/srv/x/../y", "/srv/x/../y"},  // host paths pass unchanged
-        {"rel\\..\\..\\x", "rel/../../x"},
-    };
-    for (const auto& c : cases) {
-        char out[256];
-        EXPECT_EQ(Plat_HostPath(c.in, out, sizeof out), 0u) << c.in;
-        EXPECT_STREQ(out, c.out) << c.in;
     }
 }
 
