@@ -67,6 +67,10 @@ uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t flags);
    carry the system's reason (PLAT_ERROR_FILE_NOT_FOUND, PLAT_ERROR_ACCESS_DENIED, ...); a failure
    after it is PLAT_ERROR_DISK_FULL or PLAT_ERROR_WRITE_FAULT. */
 uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode);
+/* As Plat_ReplaceFile, but a link at hostPath is not followed: the link itself is replaced by the
+   new file (with newMode less the umask), and whatever it named is left as it was. For files in
+   folders that others may write to. */
+uint32_t Plat_ReplaceFileNoFollow(const char* hostPath, const void* data, size_t size, uint32_t newMode);
 
 /* File handles. */
 typedef struct PlatFile PlatFile;
