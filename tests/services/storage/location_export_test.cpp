@@ -184,13 +184,7 @@ TEST(LocationExport, UnreadableFolderEndsTheExport)
         Lines messages;
         HxResult rc = HX_OK;
         std::string debug;
-        bool held = loctest::WithoutReadRights(dir.path(), [&] {
-            testing::internal::CaptureStderr();
-            rc = ExportFiles(src, {"Loc7"}, "2024-01-01", "2024-01-31", out, messages);
-            debug = testing::internal::GetCapturedStderr();
-        });
-        loctest::Unlock(src);
-        if (!held)
+        if (!loctest::RunLocked(dir.path(), src, debug, [&] { rc = ExportFiles(src, {"Loc7"}, "2024-01-01", "2024-01-31", out, messages); }))
             GTEST_SKIP() << "a folder of mode 0 can still be read here";
         EXPECT_EQ(rc, HX_E_LOCATION_WALK) << c.locked << " " << c.mode;
         EXPECT_TRUE(messages.empty()) << c.locked << " " << c.mode;

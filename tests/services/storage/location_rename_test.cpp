@@ -268,13 +268,7 @@ TEST(LocationRename, UnreadableFolderEndsThePassAndFails)
         Lines messages;
         HxResult rc = HX_OK;
         std::string debug;
-        bool held = loctest::WithoutReadRights(dir.path(), [&] {
-            testing::internal::CaptureStderr();
-            rc = RenameLocationFolder(t, {{"Loc7-Lobby", "Loc9"}}, messages);
-            debug = testing::internal::GetCapturedStderr();
-        });
-        loctest::Unlock(t);
-        if (!held)
+        if (!loctest::RunLocked(dir.path(), t, debug, [&] { rc = RenameLocationFolder(t, {{"Loc7-Lobby", "Loc9"}}, messages); }))
             GTEST_SKIP() << "a folder of mode 0 can still be read here";
         EXPECT_EQ(rc, HX_E_LOCATION_RENAME) << c.locked;
         EXPECT_TRUE(messages.empty()) << c.locked;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -105,6 +106,20 @@ inline void Unlock(const std::string& root)
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
         if (it->is_directory() && !it->is_symlink())
             chmod(it->path().c_str(), 0755);
+}
+
+// Runs op as WithoutReadRights does, capturing what it writes to the debugger output (standard
+// error) into debug, and unlocks root afterwards. false when mode bits do not hold here.
+template <class Fn>
+bool RunLocked(const std::string& scratch, const std::string& root, std::string& debug, Fn op)
+{
+    bool held = WithoutReadRights(scratch, [&] {
+        testing::internal::CaptureStderr();
+        op();
+        debug = testing::internal::GetCapturedStderr();
+    });
+    Unlock(root);
+    return held;
 }
 
 }  // namespace loctest
