@@ -105,8 +105,15 @@ extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, siz
     int fd = openScratch(target, mode, scratch);
     if (fd < 0)
         return Plat_FailErrno(errno);
-    if (existing)
-        fchmod(fd, mode);  // the old file's rights, whatever the umask
+    if (existing) {
+        // The old file's owner and group where this process may give them (a service's file
+        // replaced by root stays the service's), else its group alone; then its rights, whatever
+        // the umask, which a change of owner may have cut.
+        struct stat st;
+        if (stat(target.c_str(), &st) == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        fchmod(fd, mode);
+    }
     errno = 0;
     bool whole = writeWhole(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     bool full = errno == ENOSPC;

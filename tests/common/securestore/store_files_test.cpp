@@ -178,7 +178,6 @@ TEST_F(StoreTest, RekeyImportAndEmptyCopyKeepSecretsReadable)
     hxtest::TempDir other;
     std::string otherId = other.file("other.key");
     std::filesystem::copy_file(identity(), otherId);
-    writeBytes(identity(), oldIdentity);  // the old identity file no longer matters
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, otherId.c_str()), 0);
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, ""), HX_E_INVALIDARG);
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, other.file("none").c_str()), HX_E_SECRSAV_MISSING);
@@ -322,7 +321,9 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
                 SecrSavOpenParam p = Param(0);
                 std::strcpy(p.storePath, copy.c_str());
                 SecrSavStore* other = nullptr;
-                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p), 0);
+                // The copy is sealed under the old identity: once the rekey is done it no longer
+                // opens with the identity file, and says so.
+                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p), c.identity == oldId ? 0 : HX_E_SECRSAV_MISMATCH);
                 SecrSav_DoOper(eSecrSavOper_Close, &other);
                 EXPECT_EQ(std::filesystem::exists(pending()), c.pending != none);
                 EXPECT_EQ(hxtest::ReadFile(identity()), c.identity);

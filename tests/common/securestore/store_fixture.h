@@ -6,7 +6,12 @@
 #include <halvexa/securestore.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -48,6 +53,62 @@ inline SecrSavRecord Record(const char* name, uint32_t seed)
 
 inline const uint8_t kFull[16] = {0x00, 0x0E, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x00,
                                   0x03, 0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// What a store gives back to its callers: every account but "server" with its secret, every node
+// with its user and secret.
+struct Content {
+    std::map<std::string, std::string> accounts;
+    std::map<std::string, std::pair<std::string, std::string>> nodes;  // name -> user, secret
+    bool SameContent(const Content& o) const { return accounts == o.accounts && nodes == o.nodes; }
+};
+
+inline std::string SecretText(const uint8_t* secret)
+{
+    const char* p = reinterpret_cast<const char*>(secret);
+    return std::string(p, strnlen(p, 64));
+}
+
+// Adds what the open store s holds to out, every secret deciphered.
+inline HxResult ReadContent(SecrSavStore* s, Content& out)
+{
+    uint32_t accounts = 0, nodes = 0;
+    HxResult rc = SecrSav_DoOper(eSecrSavOper_GetAccountCount, s, &accounts);
+    if (rc == 0)
+        rc = SecrSav_DoOper(eSecrSavOper_GetNodeCount, s, &nodes);
+    std::vector<SecrSavAccountDesc> a(accounts);
+    std::vector<SecrSavNode> n(nodes);
+    for (auto& d : a)
+        d.size = sizeof d;
+    for (auto& d : n)
+        d.size = sizeof d;
+    if (rc == 0 && accounts)
+        rc = SecrSav_DoOper(eSecrSavOper_ListAccounts, s, a.data(), accounts);
+    if (rc == 0 && nodes)
+        rc = SecrSav_DoOper(eSecrSavOper_ListNodes, s, n.data(), nodes);
+    for (const auto& d : a)
+        if (std::strcmp(d.name, "server") != 0)
+            out.accounts[d.name] = SecretText(d.secret);
+    for (const auto& d : n)
+        out.nodes[d.name] = {d.user, SecretText(d.secret)};
+    return rc;
+}
+
+// Every entry below folder, by path, with a digest of what it holds (a link: the name it gives),
+// so that a change anywhere shows and a difference prints short.
+inline std::map<std::string, std::string> Files(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_symlink()) {
+            out[e.path()] = "link to " + fs::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            std::string bytes = hxtest::ReadFile(e.path());
+            out[e.path()] = std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>()(bytes));
+        }
+    }
+    return out;
+}
 
 class StoreTest : public ::testing::Test {
 protected:
