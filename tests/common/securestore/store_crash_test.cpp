@@ -139,18 +139,6 @@ HxResult ApplyToStore(const Step& st, Model m, SecrSavStore* s)
     }
 }
 
-SecrSavOpenParam OpenParam(const std::string& identity, const std::string& store, uint32_t mode)
-{
-    SecrSavOpenParam p{};
-    p.size = sizeof p;
-    p.version = 1;
-    std::strncpy(p.identityPath, identity.c_str(), sizeof p.identityPath - 1);
-    std::strncpy(p.storePath, store.c_str(), sizeof p.storePath - 1);
-    p.mode = mode;
-    p.initialAccount = Account("admin", "admin-secret");
-    return p;
-}
-
 void Report(const std::string& line)
 {
     std::string text = line + "\n";

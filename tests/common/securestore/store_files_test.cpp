@@ -13,11 +13,6 @@ using namespace sstest;
 
 namespace {
 
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Fills a store with one of everything it keeps.
 void fill(SecrSavStore* s)
 {
@@ -126,7 +121,7 @@ TEST_F(StoreTest, DamagedStoreFileFallsBackToTheBackup)
         {"garbage", std::string(good.size(), '\x01')},
     };
     for (const auto& c : cases) {
-        writeBytes(store(), c.bytes);
+        WriteBytes(store(), c.bytes);
         ASSERT_EQ(OpenExisting(&s), 0) << c.what;
         expectFilled(s);
         SecrSav_DoOper(eSecrSavOper_Close, &s);
@@ -137,8 +132,8 @@ TEST_F(StoreTest, DamagedStoreFileFallsBackToTheBackup)
     SecrSav_DoOper(eSecrSavOper_Close, &s);
     EXPECT_EQ(hxtest::ReadFile(store()), good);
 
-    writeBytes(store(), "\x02");
-    writeBytes(backup(), good.substr(0, 40));
+    WriteBytes(store(), "\x02");
+    WriteBytes(backup(), good.substr(0, 40));
     EXPECT_NE(OpenExisting(&s), 0);
     EXPECT_EQ(s, nullptr);
     std::filesystem::remove(identity());
@@ -152,7 +147,7 @@ TEST_F(StoreTest, SaveWithoutAccountsKeepsTheLastGoodStore)
     const std::string good = hxtest::ReadFile(store());
     for (const char* name : {"server", "admin"})
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_DeleteAccount, s, name), 0);
-    writeBytes(store(), "damaged");
+    WriteBytes(store(), "damaged");
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), HX_E_SECRSAV_NOTHINGTOSAVE);
     EXPECT_EQ(hxtest::ReadFile(store()), good);  // the readable backup came back
 }
@@ -255,7 +250,7 @@ TEST_F(StoreTest, IdentityChangeWithAFailedSaveKeepsTheOldStore)
         CreateStore();
         fill(s);
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
-        writeBytes(imported, std::string(96, 'i'));
+        WriteBytes(imported, std::string(96, 'i'));
         const std::string identityBefore = hxtest::ReadFile(identity());
         const std::string storeBefore = hxtest::ReadFile(store());
         std::filesystem::remove(backup());
@@ -315,7 +310,7 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
             for (const auto& [path, bytes] : files) {
                 std::filesystem::remove(path);
                 if (*bytes != none)
-                    writeBytes(path, *bytes);
+                    WriteBytes(path, *bytes);
             }
             if (copyFirst && c.identity != none) {
                 SecrSavOpenParam p = Param(0);
@@ -346,9 +341,9 @@ TEST_F(StoreTest, PendingIdentityOfAStoreThatCannotBeReadStays)
 {
     CreateStore();
     SecrSav_DoOper(eSecrSavOper_Close, &s);
-    writeBytes(pending(), std::string(96, 'p'));
-    writeBytes(store(), "damaged");
-    writeBytes(backup(), "damaged");
+    WriteBytes(pending(), std::string(96, 'p'));
+    WriteBytes(store(), "damaged");
+    WriteBytes(backup(), "damaged");
     EXPECT_NE(OpenExisting(&s), 0);
     EXPECT_TRUE(std::filesystem::exists(pending()));
     std::filesystem::remove(store());
@@ -380,9 +375,9 @@ TEST_F(StoreTest, FirstCreateKilledInItsBackupDoesNotBlockTheNext)
         SCOPED_TRACE(c.what);
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
             std::filesystem::remove_all(e.path());
-        writeBytes(pending(), id);
+        WriteBytes(pending(), id);
         if (c.backup != none)
-            writeBytes(backup(), c.backup);
+            WriteBytes(backup(), c.backup);
         SecrSavOpenParam p = Param(SECRSAV_MODE_CREATE);
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
         SecrSavNode n = Node("N_1", "nasuser", "ab");
@@ -419,7 +414,7 @@ TEST_F(StoreTest, ImportOfTheStoresPendingFileIsRefused)
     const std::string spellings[] = {pending(), backslashed, dotted, link};
     for (const std::string& path : spellings) {
         SCOPED_TRACE(path);
-        writeBytes(pending(), caller);
+        WriteBytes(pending(), caller);
         EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, path.c_str()), HX_E_INVALIDARG);
         EXPECT_EQ(hxtest::ReadFile(pending()), caller);
         EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <halvexa/crypto.h>
 #include <halvexa/securestore.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -49,6 +51,32 @@ inline SecrSavRecord Record(const char* name, uint32_t seed)
     std::memset(r.s72, 'L', 256);
     std::strncpy(r.s81, "last", sizeof r.s81 - 1);
     return r;
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A new identity at path, as a store makes one (on another machine, say).
+inline void WriteNewIdentity(const std::string& path)
+{
+    std::string bytes(96, '\0');
+    ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, bytes.data(), 32u), 0);
+    WriteBytes(path, bytes);
+}
+
+// The open record of the store at store keyed by identity; a create makes "admin" its account.
+inline SecrSavOpenParam OpenParam(const std::string& identity, const std::string& store, uint32_t mode = 0)
+{
+    SecrSavOpenParam p{};
+    p.size = sizeof p;
+    p.version = 1;
+    std::strncpy(p.identityPath, identity.c_str(), sizeof p.identityPath - 1);
+    std::strncpy(p.storePath, store.c_str(), sizeof p.storePath - 1);
+    p.mode = mode;
+    p.initialAccount = Account("admin", "admin-secret");
+    return p;
 }
 
 inline const uint8_t kFull[16] = {0x00, 0x0E, 0x01, 0x01, 0xFF, 0x02, 0x01, 0x00,
@@ -110,6 +138,12 @@ inline std::map<std::string, std::string> Files(const std::string& folder)
     return out;
 }
 
+inline void ClearFolder(const std::string& folder)
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(e.path());
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     std::string identity() const { return dir.file("identity.key"); }
@@ -118,17 +152,7 @@ protected:
     // Where a change of identity keeps the new identity until the store is saved under it.
     std::string pending() const { return store() + ".identity.new"; }
 
-    SecrSavOpenParam Param(uint32_t mode) const
-    {
-        SecrSavOpenParam p{};
-        p.size = sizeof p;
-        p.version = 1;
-        std::strncpy(p.identityPath, identity().c_str(), sizeof p.identityPath - 1);
-        std::strncpy(p.storePath, store().c_str(), sizeof p.storePath - 1);
-        p.mode = mode;
-        p.initialAccount = Account("admin", "admin-secret");
-        return p;
-    }
+    SecrSavOpenParam Param(uint32_t mode) const { return OpenParam(identity(), store(), mode); }
     // Creates a new store with the account "admin" and leaves it open in s.
     void CreateStore()
     {

@@ -2,42 +2,17 @@
 // identity that cannot be one is passed over, and a link to an identity not yet written is written
 // through.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <utility>
-
-#include <halvexa/crypto.h>
 
 #include "store_fixture.h"
 
 using namespace sstest;
 namespace fs = std::filesystem;
 
-namespace {
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void Clear(const std::string& folder)
-{
-    for (const auto& e : fs::directory_iterator(folder))
-        fs::remove_all(e.path());
-}
-
-}  // namespace
-
 class StoreIdentity : public StoreTest {
 protected:
-    SecrSavOpenParam With(const std::string& identityPath, const std::string& storePath, uint32_t mode = 0) const
-    {
-        SecrSavOpenParam p = Param(mode);
-        std::strcpy(p.identityPath, identityPath.c_str());
-        std::strcpy(p.storePath, storePath.c_str());
-        return p;
-    }
     // A store with one node and the store information, saved and closed.
     void MakeStore()
     {
@@ -83,9 +58,7 @@ TEST_F(StoreIdentity, OpenRefusesAnIdentityThatDoesNotOpenTheStore)
          identity(), copy, ""},
         {"the first identity path after an import and a later rekey",
          [&] {
-             std::string bytes(96, '\0');
-             ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, bytes.data(), 32u), 0);
-             writeFile(imported, bytes);
+             WriteNewIdentity(imported);
              SecrSavOpenParam p = Param(0);
              ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
              ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, imported.c_str()), 0);
@@ -95,26 +68,24 @@ TEST_F(StoreIdentity, OpenRefusesAnIdentityThatDoesNotOpenTheStore)
          identity(), store(), imported},
         {"another identity file",
          [&] {
-             std::string bytes(96, '\0');
-             ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, bytes.data(), 32u), 0);
-             writeFile(wrong, bytes);
+             WriteNewIdentity(wrong);
          },
          wrong, store(), identity()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Clear(dir.path());
+        ClearFolder(dir.path());
         ASSERT_NO_FATAL_FAILURE(MakeStore());
         ASSERT_NO_FATAL_FAILURE(c.arrange());
         const auto before = Files(dir.path());
-        SecrSavOpenParam p = With(c.identity, c.store);
+        SecrSavOpenParam p = OpenParam(c.identity, c.store);
         EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), HX_E_SECRSAV_MISMATCH);
         EXPECT_EQ(s, nullptr);
         if (s)
             SecrSav_DoOper(eSecrSavOper_Close, &s);
         EXPECT_EQ(Files(dir.path()), before);
         if (!c.rightIdentity.empty())
-            ExpectSecretsRead(With(c.rightIdentity, c.store));
+            ExpectSecretsRead(OpenParam(c.rightIdentity, c.store));
     }
 }
 
@@ -126,7 +97,7 @@ TEST_F(StoreIdentity, PendingIdentityOfAnotherSizeIsRemoved)
     const auto before = Files(dir.path());
     for (size_t size : {0, 1, 40, 95, 97, 192, 5000}) {
         SCOPED_TRACE(size);
-        writeFile(pending(), std::string(size, 'p'));
+        WriteBytes(pending(), std::string(size, 'p'));
         ExpectSecretsRead(Param(0));
         EXPECT_FALSE(fs::exists(pending()));
         EXPECT_EQ(Files(dir.path()), before);
@@ -144,8 +115,8 @@ TEST_F(StoreIdentity, CreateThroughALinkToAMissingFileWritesItsTarget)
     } cases[] = {{"identity", true, false}, {"store", false, true}, {"both", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Clear(dir.path());
-        Clear(target.path());
+        ClearFolder(dir.path());
+        ClearFolder(target.path());
         // A relative link for the identity, a link to a link for the store.
         if (c.identityLinked)
             fs::create_symlink(fs::relative(target.file("id.key"), dir.path()), identity());

@@ -3,10 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-
-#include <halvexa/crypto.h>
 
 #include "store_fixture.h"
 
@@ -26,9 +23,7 @@ TEST_F(StoreTest, FilesOfAServiceAccountKeepTheirOwner)
         ASSERT_EQ(chmod(f.c_str(), 0640), 0) << f;
     }
     const std::string imported = dir.file("imported.key");
-    std::string bytes(96, '\0');
-    ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, bytes.data(), 32u), 0);
-    std::ofstream(imported, std::ios::binary) << bytes;
+    WriteNewIdentity(imported);
     struct Case {
         const char* what;
         std::function<HxResult()> change;

@@ -4,12 +4,8 @@
 // again (exec), so that it shares nothing with this one but the files and the named mutex.
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-
-#include <halvexa/crypto.h>
 
 #include "store_fixture.h"
 
@@ -22,11 +18,6 @@ std::string selfExe()
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 SecrSavStoreInfo Info()
@@ -50,11 +41,7 @@ TEST(StoreSharedChild, DISABLED_OtherProcess)
     const char* store = std::getenv("HX_SHARED_STORE");
     if (!job || !identity || !store)
         GTEST_SKIP() << "started by StoreShared.WriteAfterAnotherProcessChangedTheIdentityIsRefused";
-    SecrSavOpenParam p{};
-    p.size = sizeof p;
-    p.version = 1;
-    std::strncpy(p.identityPath, identity, sizeof p.identityPath - 1);
-    std::strncpy(p.storePath, store, sizeof p.storePath - 1);
+    SecrSavOpenParam p = OpenParam(identity, store);
     SecrSavStore* s = nullptr;
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
     SecrSavNode n = Node("N_other", "other-user", "other-secret");
@@ -88,8 +75,7 @@ protected:
     // What a new handle reads under the identity file at path; the store information's secret too.
     Content OpenAndRead(const std::string& path)
     {
-        SecrSavOpenParam p = Param(0);
-        std::strcpy(p.identityPath, path.c_str());
+        SecrSavOpenParam p = OpenParam(path, store());
         SecrSavStore* fresh = nullptr;
         Content got;
         EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &fresh, &p), 0) << path;
@@ -133,8 +119,7 @@ TEST_F(StoreShared, WriteAfterAnotherProcessChangedTheIdentityIsRefused)
     } rows[] = {{false, none}, {false, node}, {true, none}, {true, account}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.import ? "import, " : "rekey, ") + row.change.what);
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            std::filesystem::remove_all(e.path());
+        ClearFolder(dir.path());
         CreateStore();
         SecrSavAccountDesc op = Account("operator", "op-pass");
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_AddAccount, s, &op, kFull), 0);
@@ -148,9 +133,7 @@ TEST_F(StoreShared, WriteAfterAnotherProcessChangedTheIdentityIsRefused)
         other.nodes = {{"N_1", {"nasuser", "ab"}}, {"N_other", {"other-user", "other-secret"}}};
 
         if (row.import) {
-            std::string bytes(96, '\0');  // an identity as a store makes one
-            ASSERT_EQ(Crypto_DoOper(eCryptoOper_MakeNoise, bytes.data(), 32u), 0);
-            writeFile(imported(), bytes);
+            WriteNewIdentity(imported());
         }
         ASSERT_NO_FATAL_FAILURE(RunOtherProcess(row.import ? imported() : "rekey"));
         const auto files = Files(dir.path());
