@@ -108,9 +108,10 @@ extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, siz
     if (existing) {
         // The old file's owner and group where this process may give them (a service's file
         // replaced by root stays the service's), else its group alone; then its rights, whatever
-        // the umask, which a change of owner may have cut.
+        // the umask, which a change of owner may have cut. The target is resolved already: a
+        // link found there now is not followed.
         struct stat st;
-        if (stat(target.c_str(), &st) == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
+        if (lstat(target.c_str(), &st) == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
             fchown(fd, static_cast<uid_t>(-1), st.st_gid);
         fchmod(fd, mode);
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 
 #include <halvexa/crypto.h>
 
@@ -318,7 +317,8 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
                 SecrSavStore* other = nullptr;
                 // The copy is sealed under the old identity: once the rekey is done it no longer
                 // opens with the identity file, and says so.
-                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p), c.identity == oldId ? 0 : HX_E_SECRSAV_MISMATCH);
+                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p),
+                          c.identity == oldId ? 0 : HX_E_SECRSAV_MISMATCH);
                 SecrSav_DoOper(eSecrSavOper_Close, &other);
                 EXPECT_EQ(std::filesystem::exists(pending()), c.pending != none);
                 EXPECT_EQ(hxtest::ReadFile(identity()), c.identity);

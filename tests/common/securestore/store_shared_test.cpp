@@ -61,12 +61,12 @@ protected:
     void RunOtherProcess(const std::string& job)
     {
         const std::string log = logs.file("other.log");
+        const std::string command = "HX_SHARED_JOB='" + job + "' HX_SHARED_IDENTITY='" + identity() +
+                                    "' HX_SHARED_STORE='" + store() + "' '" + selfExe() +
+                                    "' --gtest_filter=StoreSharedChild.DISABLED_OtherProcess"
+                                    " --gtest_also_run_disabled_tests >'" + log + "' 2>&1";
         int status = -1;
-        hxtest::RunCommand("HX_SHARED_JOB='" + job + "' HX_SHARED_IDENTITY='" + identity() + "' HX_SHARED_STORE='" +
-                               store() + "' '" + selfExe() +
-                               "' --gtest_filter=StoreSharedChild.DISABLED_OtherProcess --gtest_also_run_disabled_tests >'" +
-                               log + "' 2>&1",
-                           &status);
+        hxtest::RunCommand(command, &status);
         std::string out = hxtest::ReadFile(log);
         ASSERT_EQ(status, 0) << out;
         ASSERT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
