@@ -60,7 +60,8 @@ uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t flags);
    written whole and synced, renamed over the target, and the folder is synced, so that after a
    crash or a power loss the path holds either the old file or the new one. A link is followed:
    the file it names is replaced. Anything but a regular file as the target gives
-   PLAT_ERROR_ACCESS_DENIED.
+   PLAT_ERROR_ACCESS_DENIED. The new file also takes the old one's owner and group, where the
+   process may give them (root may; others their own groups).
    On any failure the scratch file is removed and the target is left as it was, except that
    PLAT_ERROR_WRITE_FAULT also comes when only the folder's sync failed after the rename: the new
    file is then in place but may not survive a power loss. Failures before the scratch file exists

@@ -111,8 +111,16 @@ static uint32_t replaceFile(const char* hostPath, const void* data, size_t size,
     int fd = openScratch(target, mode, scratch);
     if (fd < 0)
         return Plat_FailErrno(errno);
-    if (existing)
-        fchmod(fd, mode);  // the old file's rights, whatever the umask
+    if (existing) {
+        // The old file's owner and group where this process may give them (a service's file
+        // replaced by root stays the service's), else its group alone; then its rights, whatever
+        // the umask, which a change of owner may have cut. The target is resolved already: a
+        // link found there now is not followed.
+        struct stat st;
+        if (lstat(target.c_str(), &st) == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        fchmod(fd, mode);
+    }
     errno = 0;
     bool whole = writeWhole(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     bool full = errno == ENOSPC;
