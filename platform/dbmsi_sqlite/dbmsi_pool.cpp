@@ -71,9 +71,10 @@ Database* FromPool(const std::string& path)
         std::lock_guard<std::mutex> guard(pool.lock);
         for (auto it = pool.idle.begin(); it != pool.idle.end();) {
             Database* d = *it;
-            if (d->path != path) {
-                ++it;
-            } else if (!found && exists && d->device == device && d->inode == inode) {
+            bool sameFile = d->path == path && exists && d->device == device && d->inode == inode;
+            if (d->path != path || (sameFile && found)) {
+                ++it;  // another file's, or one more of this file kept for a later open
+            } else if (sameFile) {
                 found = d;
                 it = pool.idle.erase(it);
             } else {
