@@ -12,6 +12,13 @@ namespace tabletest {
 const char kStation[] = "{8E7C0A42-5D1B-4F2A-9C3E-1A2B3C4D5E6F}";
 const char kOtherStation[] = "{00000000-1111-2222-3333-444444444444}";
 
+std::string Code(HxResult rc)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(rc));
+    return text;
+}
+
 
 Store::~Store()
 {
