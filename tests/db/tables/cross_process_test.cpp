@@ -3,6 +3,7 @@
 // the sqlite3 command.
 #include <halvexa/maindb_channelinfo.h>
 #include <halvexa/maindb_nasserver.h>
+#include <halvexa/maindb_recdbinfo.h>
 #include <halvexa/maindb_recordpath.h>
 #include <halvexa/maindb_stationcfg.h>
 #include <halvexa/maindb_user.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +190,96 @@ TEST_F(CrossProcessTest, RowsAreUpdatedUnderAnOpenCursorAndAnOutsideReader)
     EXPECT_EQ(hxtest::ReadFile(work.file("reader.log")), "3\n0,0,0\n");
     EXPECT_EQ(Main("SELECT group_concat(ReserveSpace) FROM (SELECT ReserveSpace FROM RecordPath ORDER BY Path)"),
               "100,200,300");
+}
+
+// What a check finds (a key that exists, a row that is missing or invalid already) is reported at
+// once while another writer holds the database: the caller's own transaction of the same object,
+// or another process in a write transaction. Waiting for the write lock instead would end, after
+// the engine's wait, in the failed begin of the record function's own transaction.
+TEST_F(CrossProcessTest, ChecksAnswerAtOnceWhileAnotherWriterHoldsTheDatabase)
+{
+    RecordDBInfoRecord recDB{};
+    recDB.RecDBID = 1;
+    ASSERT_EQ(MainDB_AddRecordDBInfo(db, &recDB), HX_OK);
+    RecordPathRecord path{};
+    path.RecDBID = 1;
+    std::strcpy(path.Path, "D:\\held");
+    ASSERT_EQ(MainDB_AddRecordPath(db, &path), HX_OK);
+    ChannelInfoRecord channel{};
+    channel.RecDBID = 1;
+    std::strcpy(channel.Alias, "held/c1");
+    ASSERT_EQ(MainDB_AddChannel(db, &channel), HX_OK);
+    NASServerRecord used{}, gone{};
+    std::strcpy(used.Host, "filer");
+    std::strcpy(gone.Host, "gone");
+    int32_t usedId = 0, goneId = 0, id = 0;
+    ASSERT_EQ(MainDB_AddNASServer(db, &used, &usedId), HX_OK);
+    ASSERT_EQ(MainDB_IncreaseNASServerCount(db, usedId), HX_OK);
+    ASSERT_EQ(MainDB_AddNASServer(db, &gone, &goneId), HX_OK);
+    ASSERT_EQ(MainDB_InvalidateNASServer(db, goneId), HX_OK);
+    ASSERT_EQ(MainDB_AddStationRevision(db, 5, 1), HX_OK);
+    UserInfoChange alice{}, bob{}, nobody{};
+    for (UserInfoChange* u : {&alice, &bob, &nobody}) {
+        std::strcpy(u->OperatorAccount, "admin");
+        std::strcpy(u->OperatorAddress, "10.0.0.9");
+    }
+    std::strcpy(alice.LoginAccount, "alice");
+    std::strcpy(bob.LoginAccount, "bob");
+    std::strcpy(nobody.LoginAccount, "nobody");
+    ASSERT_EQ(MainDB_AddUser(db, &alice), HX_OK);
+    ASSERT_EQ(MainDB_AddUser(db, &bob), HX_OK);
+    ASSERT_EQ(MainDB_InvalidateUser(db, "admin", "10.0.0.9", "bob"), HX_OK);
+    const std::string before = Main("SELECT count(*) FROM RecordPath") + Main("SELECT total(Count) FROM NASServer");
+
+    struct Case {
+        const char* what;
+        std::function<HxResult()> run;
+        HxResult expect;
+    } cases[] = {
+        {"AddRecordDBInfo", [&] { return MainDB_AddRecordDBInfo(db, &recDB); }, HX_E_RECDBINFO_EXISTS},
+        {"AddRecordPath", [&] { return MainDB_AddRecordPath(db, &path); }, HX_E_RECORDPATH_EXISTS},
+        {"AddRecordPathGetID", [&] { return MainDB_AddRecordPathGetID(db, &path, &id); }, HX_E_RECORDPATH_EXISTS},
+        {"AddChannel", [&] { return MainDB_AddChannel(db, &channel); }, HX_E_CHANNEL_EXISTS},
+        {"AddNASServer", [&] { return MainDB_AddNASServer(db, &used, &id); }, HX_E_NASSERVER_EXISTS},
+        {"InvalidateNASServer in use", [&] { return MainDB_InvalidateNASServer(db, usedId); }, HX_E_NASSERVER_INUSE},
+        {"InvalidateNASServer invalid", [&] { return MainDB_InvalidateNASServer(db, goneId); },
+         HX_E_NASSERVER_INVALID},
+        {"InvalidateNASServerByHost invalid", [&] { return MainDB_InvalidateNASServerByHost(db, "gone"); },
+         HX_E_NASSERVER_INVALID},
+        {"InvalidateNASServerByHost missing", [&] { return MainDB_InvalidateNASServerByHost(db, "none"); },
+         HX_E_NASSERVER_MISSING},
+        {"AddStationRevision", [&] { return MainDB_AddStationRevision(db, 5, 2); }, HX_E_STATIONREVISION_EXISTS},
+        {"AddUser", [&] { return MainDB_AddUser(db, &alice); }, HX_E_USER_INUSE},
+        {"UpdateUser missing", [&] { return MainDB_UpdateUser(db, &nobody); }, HX_E_USER_MISSING},
+        {"InvalidateUser missing", [&] { return MainDB_InvalidateUser(db, "admin", "10.0.0.9", "nobody"); },
+         HX_E_USER_MISSING},
+        {"InvalidateUser invalid", [&] { return MainDB_InvalidateUser(db, "admin", "10.0.0.9", "bob"); },
+         HX_E_USER_INVALID},
+        {"GetUserHistoryID known", [&] { return MainDB_GetUserHistoryID(db, "admin", "10.0.0.9", &id); }, HX_OK},
+    };
+    auto runAll = [&](const char* holder) {
+        for (const Case& c : cases)
+            EXPECT_EQ(Code(c.run()), Code(c.expect)) << holder << ": " << c.what;
+    };
+
+    MainDB* tx = nullptr;
+    ASSERT_EQ(MainDB_BeginTransaction(db, &tx), HX_OK);
+    ASSERT_EQ(MainDB_IncreaseNASServerCount(tx, usedId), HX_OK);  // the write lock is the caller's
+    runAll("own transaction");
+    EXPECT_EQ(MainDB_RollBackTransaction(tx), HX_OK);
+    EXPECT_EQ(MainDB_CloseTransaction(&tx), HX_OK);
+
+    std::remove("ready");
+    FILE* writer = popen(("sqlite3 -batch '" + mainFile + "' > writer.log 2>&1").c_str(), "w");
+    ASSERT_NE(writer, nullptr);
+    std::fputs("BEGIN IMMEDIATE;\nUPDATE NASServer SET Count = Count + 1;\n.system touch ready\n", writer);
+    std::fflush(writer);
+    ASSERT_TRUE(WaitForFile("ready", 10000));
+    runAll("another process");
+    std::fputs("ROLLBACK;\n", writer);
+    EXPECT_EQ(pclose(writer), 0);
+    EXPECT_EQ(hxtest::ReadFile(work.file("writer.log")), "");
+    EXPECT_EQ(Main("SELECT count(*) FROM RecordPath") + Main("SELECT total(Count) FROM NASServer"), before);
 }
 
 }  // namespace
