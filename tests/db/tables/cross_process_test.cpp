@@ -24,16 +24,6 @@
 namespace tabletest {
 namespace {
 
-bool WaitForFile(const char* name, int ms)
-{
-    for (int i = 0; i < ms; ++i) {
-        if (access(name, F_OK) == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 // Adds what the job "firsts n" adds: for i from 1 to n, each of the rows that a record function
 // creates when it finds none. Another process adds the same rows at the same moment, so each
 // add either adds or finds its row.
@@ -112,6 +102,23 @@ protected:
             EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << jobs[i] << ":\n" << log;
         }
     }
+    // The sqlite3 command on the station's main file, its output in log, once it has run
+    // statements (leaving their transaction open); null when it does not get that far.
+    FILE* OutsideSession(const char* log, const char* statements)
+    {
+        std::remove("ready");
+        FILE* p = popen(("sqlite3 -batch '" + mainFile + "' > " + log + " 2>&1").c_str(), "w");
+        if (!p)
+            return nullptr;
+        std::fputs(statements, p);
+        std::fputs(".system touch ready\n", p);
+        std::fflush(p);
+        if (!WaitForFile("ready", 10000)) {
+            pclose(p);
+            return nullptr;
+        }
+        return p;
+    }
     std::string Count(int32_t id)
     {
         return Main("SELECT Count FROM NASServer WHERE NASServerID = " + std::to_string(id));
@@ -160,12 +167,8 @@ TEST_F(CrossProcessTest, RowsAreUpdatedUnderAnOpenCursorAndAnOutsideReader)
         std::snprintf(p.Path, sizeof p.Path, "D:\\rec%d", i);
         ASSERT_EQ(MainDB_AddRecordPath(db, &p), HX_OK);
     }
-    std::remove("ready");
-    FILE* reader = popen(("sqlite3 -batch '" + mainFile + "' > reader.log 2>&1").c_str(), "w");
+    FILE* reader = OutsideSession("reader.log", "BEGIN;\nSELECT count(*) FROM RecordPath;\n");
     ASSERT_NE(reader, nullptr);
-    std::fputs("BEGIN;\nSELECT count(*) FROM RecordPath;\n.system touch ready\n", reader);
-    std::fflush(reader);
-    ASSERT_TRUE(WaitForFile("ready", 10000));
 
     MainDBCursor* cursor = nullptr;
     RecordPathChange change{};
@@ -269,12 +272,8 @@ TEST_F(CrossProcessTest, ChecksAnswerAtOnceWhileAnotherWriterHoldsTheDatabase)
     EXPECT_EQ(MainDB_RollBackTransaction(tx), HX_OK);
     EXPECT_EQ(MainDB_CloseTransaction(&tx), HX_OK);
 
-    std::remove("ready");
-    FILE* writer = popen(("sqlite3 -batch '" + mainFile + "' > writer.log 2>&1").c_str(), "w");
+    FILE* writer = OutsideSession("writer.log", "BEGIN IMMEDIATE;\nUPDATE NASServer SET Count = Count + 1;\n");
     ASSERT_NE(writer, nullptr);
-    std::fputs("BEGIN IMMEDIATE;\nUPDATE NASServer SET Count = Count + 1;\n.system touch ready\n", writer);
-    std::fflush(writer);
-    ASSERT_TRUE(WaitForFile("ready", 10000));
     runAll("another process");
     std::fputs("ROLLBACK;\n", writer);
     EXPECT_EQ(pclose(writer), 0);

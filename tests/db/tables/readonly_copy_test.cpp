@@ -12,14 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tables_fixture.h"
@@ -28,16 +25,6 @@ namespace tabletest {
 namespace {
 
 constexpr uid_t kReader = 65534;
-
-bool WaitForFile(const std::string& name)
-{
-    for (int i = 0; i < 30000; ++i) {
-        if (access(name.c_str(), F_OK) == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 // The reader: in the copy's folder, with HALVEXA_ETC naming the copy's settings.
 TEST(ReadOnlyCopyChild, DISABLED_Run)
@@ -86,7 +73,7 @@ TEST(ReadOnlyCopyChild, DISABLED_Run)
     EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
     const std::string signals = std::getenv("HALVEXA_CHILD_SIGNALS");
     close(open((signals + "/read").c_str(), O_CREAT | O_WRONLY, 0600));
-    ASSERT_TRUE(WaitForFile(signals + "/changed"));
+    ASSERT_TRUE(WaitForFile(signals + "/changed", 30000));
     ASSERT_EQ(MainDB_OpenByKind(&db, "inspector", 0, "station", "", "", nullptr, MAINDB_KIND_MAIN), HX_OK);
     EXPECT_EQ(Code(MainDB_GetRecordPathByPath(db, "D:\\later", &r)), Code(HX_OK));
     EXPECT_EQ(MainDB_CloseTransaction(&db), HX_OK);
@@ -163,7 +150,7 @@ TEST_F(ReadOnlyCopyTest, StoppedServersFilesOpenAndReadWhereNothingCanBeWritten)
                              .c_str(),
                          "w");
     ASSERT_NE(reader, nullptr);
-    bool read = WaitForFile(signals + "/read");
+    bool read = WaitForFile(signals + "/read", 30000);
     EXPECT_EQ(Contents(copy), before);  // reads and failed writes left the copy as it was
     if (read) {
         chmod((copy + "/db").c_str(), 0755);
