@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "core/recording_doc.h"
+#include "services/storage/recording_doc.h"
 #include "plat.h"
 #include "plat_file.h"
 
