@@ -1,5 +1,5 @@
 // libmbus takes only the answer to its own request. A device whose answers name their requests
-// misbehaves on one of four reads (16 coils, alternately from coil 0 and from coil 16); every read
+// misbehaves on one of six reads (24 coils, alternately from coil 0 and from coil 16); every read
 // that returns 0 must hold the bits of its own request, and the reads after the fault must succeed.
 #include <gtest/gtest.h>
 #include <halvexa/mbus.h>
@@ -26,7 +26,7 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-// The answer of 11 bytes trickles 120 ms a byte: 1.2 s against the handle's 1 s.
+// The answer of 12 bytes trickles 120 ms a byte: 1.32 s against the handle's 1 s.
 constexpr int kTrickleMs = 120;
 
 const Row kRows[] = {
@@ -51,17 +51,17 @@ TEST_P(MbusOwnAnswer, EveryReadThatSucceedsHoldsItsOwnBits)
     h.timeout = 1;
     ASSERT_EQ(mbus_connect(&h, "127.0.0.1", static_cast<uint16_t>(device.port()), 0), 0);
     testing::internal::CaptureStderr();
-    for (int read = 0; read < 4; ++read) {
+    for (int read = 0; read < 6; ++read) {
         SCOPED_TRACE(read);
         uint16_t start = read % 2 ? 16 : 0;
-        uint8_t bits[2] = {0xEE, 0xEE};
-        int r = mbus_cmd_read_coil_status(&h, 1, start, 16, bits);
+        uint8_t bits[3] = {0xEE, 0xEE, 0xEE};
+        int r = mbus_cmd_read_coil_status(&h, 1, start, 24, bits);
         int want = read == row.faultAt ? row.faulted : 0;
         if (want != kEither) {
             EXPECT_EQ(r, want);
         }
         if (r == 0) {
-            EXPECT_EQ(hxtest::NamedRequest(bits, 2, start), device.lastReadFrom(start))
+            EXPECT_EQ(hxtest::NamedRequest(bits, 3, start), device.lastReadFrom(start))
                 << "bits " << int(bits[0]) << " " << int(bits[1]);
         } else {
             EXPECT_EQ(r, -1);

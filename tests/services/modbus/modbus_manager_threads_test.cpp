@@ -63,14 +63,16 @@ TEST(ModbusManagerThreads, EachPollReportsItsOwnOutcome)
 {
     hxtest::ModbusPeer good;
     hxtest::RawModbusPeer bad([](const std::string& req, int) {
-        return hxtest::RawAnswer{hxtest::ModbusFrame(req, std::string("\x02\x01\x02\x00\x00", 5))};
+        // Eleven bytes more, so that a drain of the failed read's leftovers ends at once.
+        return hxtest::RawAnswer{hxtest::ModbusFrame(req, std::string("\x02\x01\x02\x00\x00", 5)) +
+                                 std::string(11, '\0')};
     });
     ModbusManager mgr;
     ptModbusDeviceInfo* goodDev = nullptr;
     ptModbusDeviceInfo* badDev = nullptr;
     ASSERT_EQ(mgr.AddDevice(&goodDev, "127.0.0.1", good.port()), 0);
     ASSERT_EQ(mgr.AddDevice(&badDev, "127.0.0.1", bad.port()), 0);
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 1000;
     std::atomic<int> wrong{0};
     auto polls = [&](ptModbusDeviceInfo* dev, int expected) {
         for (int i = 0; i < kRounds; ++i) {
