@@ -17,6 +17,7 @@ enum class Fault {
     Late,              // the answer comes only once the client has moved on
     LateException,     // the same with an exception answer (illegal data address)
     RepeatAfter,       // a second copy of the answer follows it at once: it waits before the next request
+    JunkAfter,         // three bytes that are no frame follow the answer at once
     RepeatBeforeNext,  // a copy of the previous answer comes after this request, before its answer
     Trickle,           // the answer goes a byte at a time, trickleMs apart
     ShortCount,        // a coil answer whose byte count covers only its first byte
@@ -95,6 +96,9 @@ private:
             break;
         case Fault::RepeatAfter:
             a.bytes += a.bytes;
+            break;
+        case Fault::JunkAfter:
+            a.bytes += std::string("\x00\x07\x00", 3);
             break;
         case Fault::RepeatBeforeNext:
             a.bytes = m_previous + a.bytes;

@@ -352,6 +352,40 @@ TEST(MbusFaults, ConnectWithinGivesUpAfterItsTimeout)
     close(full);
 }
 
+// Before a request, what waits already is thrown away without waiting for more; a connection the
+// device has ended, or one on which it keeps sending, is reported for replacing.
+TEST(MbusFaults, DiscardTakesWhatWaitsAndNoMore)
+{
+    struct Case {
+        const char* name;
+        size_t waiting;
+        bool ended;
+        int expected;
+    } cases[] = {
+        {"nothing", 0, false, 0},
+        {"a stale answer", 11, false, 0},
+        {"more than any answer, still within bounds", 5000, false, 0},
+        {"a device that keeps sending", 100 * 1024, false, -1},
+        {"an ended connection", 11, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+        std::string junk(c.waiting, 'x');
+        ASSERT_EQ(send(pair[1], junk.data(), junk.size(), 0), static_cast<ssize_t>(junk.size()));
+        if (c.ended)
+            shutdown(pair[1], SHUT_WR);
+        EXPECT_EQ(mbus_sock_discard(pair[0]), c.expected);
+        if (c.expected == 0) {
+            char left;
+            EXPECT_EQ(recv(pair[0], &left, 1, MSG_DONTWAIT), -1);  // nothing left
+        }
+        close(pair[0]);
+        close(pair[1]);
+    }
+}
+
 TEST(MbusFaults, InvalidHandlesAreRefused)
 {
     mbus h{};

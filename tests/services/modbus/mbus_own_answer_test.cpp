@@ -35,6 +35,7 @@ const Row kRows[] = {
     {"LateExceptionWithDrain", 0, Fault::LateException, true, -1, "can't read response header"},
     {"ExtraFrameWaitingBeforeTheNextRequest", 0, Fault::RepeatAfter, false, 0, nullptr},
     {"ExtraFrameAfterTheNextRequest", 1, Fault::RepeatBeforeNext, false, 0, nullptr},
+    {"JunkAfterAGoodAnswer", 0, Fault::JunkAfter, false, 0, nullptr},
     {"TrickleWithoutDrain", 0, Fault::Trickle, false, kEither, nullptr},
     {"ShortByteCount", 0, Fault::ShortCount, true, -1,
      "libmbus: mbus_cmd_read_coil_status(): response byte count out of range (file "},
