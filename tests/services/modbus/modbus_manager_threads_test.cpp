@@ -63,7 +63,7 @@ TEST(ModbusManagerThreads, EachPollReportsItsOwnOutcome)
 {
     hxtest::ModbusPeer good;
     hxtest::RawModbusPeer bad([](const std::string& req, int) {
-        // Eleven bytes more, so that a drain of the failed read's leftovers ends at once.
+        // Bytes after the answer, so that no wait for leftovers slows the failing polls down.
         return hxtest::RawAnswer{hxtest::ModbusFrame(req, std::string("\x02\x01\x02\x00\x00", 5)) +
                                  std::string(11, '\0')};
     });
