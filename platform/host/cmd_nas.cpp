@@ -77,9 +77,12 @@ std::string checkLocalPaths()
             continue;
         const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
         uint32_t folder = 0;
-        if (FileUtil_GetPathAttributes((drive ? path : Host_CallerPath(path)).c_str(), nullptr, nullptr, &folder) != 0 ||
-            !folder)
-            return "PATH " + path + ": no such folder";
+        const std::string why = !drive ? Host_CheckFolder(Host_CallerPath(path))
+                                : FileUtil_GetPathAttributes(path.c_str(), nullptr, nullptr, &folder) == HX_OK && folder
+                                    ? ""
+                                    : "no such folder";
+        if (!why.empty())
+            return "PATH " + path + ": " + why;
     }
     return "";
 }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <halvexa/fileutil.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,17 +41,6 @@ std::string makeFolders(const std::string& path)
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-// A rename is on the disk once its folder is synced.
-bool syncFolder(const std::string& folder)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
-}
-
 bool cannot(const std::string& what, const std::string& path, const std::string& why)
 {
     std::fprintf(stderr, "halvexa-host: cannot %s %s: %s\n", what.c_str(), path.c_str(), why.c_str());
@@ -74,10 +65,11 @@ bool layOutPieces(const std::string& top, const std::vector<const StationPiece*>
     for (size_t i = 0; ok && i < missing.size(); ++i) {
         const std::string file = top + "/" + missing[i]->path;
         std::string why = makeFolders(folderOf(file));
-        if (why.empty() && rename((scratch + "/" + missing[i]->path).c_str(), file.c_str()) != 0)
-            why = std::strerror(errno);
-        if (why.empty() && !syncFolder(folderOf(file)))
-            why = std::strerror(errno);
+        rmdir(file.c_str());  // an empty store folder, which the whole one replaces
+        // The move is written through: once it returns, the piece is in place on the disk.
+        HxResult rc = HX_OK;
+        if (why.empty() && (rc = FileUtil_MoveFile((scratch + "/" + missing[i]->path).c_str(), file.c_str())) != HX_OK)
+            why = Host_Code(rc);
         if (!why.empty())
             ok = cannot("lay out the station file", file, why);
     }
