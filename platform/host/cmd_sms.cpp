@@ -75,7 +75,15 @@ int32_t lastId(MainDB* db)
     return last;
 }
 
-// Takes the first row not taken yet that holds this part of the message.
+// The queued rows of that status after the one with ID after.
+std::vector<ShortMessageRecord> rowsAfter(MainDB* db, int32_t status, int32_t after)
+{
+    std::vector<ShortMessageRecord> rows = rowsOf(db, status);
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& r) { return r.ID <= after; }), rows.end());
+    return rows;
+}
+
+// Takes the first row not taken yet that holds this part of the message (a taken row's ID is 0).
 bool take(std::vector<ShortMessageRecord>& rows, const std::string& to, const std::string& part)
 {
     for (auto& row : rows)
@@ -86,10 +94,35 @@ bool take(std::vector<ShortMessageRecord>& rows, const std::string& to, const st
     return false;
 }
 
-// Queues the text and lets the worker send it. The parts are the rows queued after the last one
-// there was before (the engine hands out growing IDs); a part that is no longer queued was sent,
-// one marked failed was given up. Prints each part as it is sent or given up, and waits until
-// none of them is pending or the bound runs out.
+// Where the message's parts, the rows queued after the ID after, are: a part still queued is
+// pending, one marked failed was given up, one no longer queued was sent. Prints each part the
+// first time it is no longer pending.
+struct PartCounts {
+    size_t pending = 0, failed = 0;
+};
+PartCounts lookAtParts(MainDB* db, int32_t after, const std::string& to, const std::vector<std::string>& parts,
+                       std::vector<bool>& told)
+{
+    std::vector<ShortMessageRecord> queued = rowsAfter(db, SHORTMESSAGE_PENDING, after),
+                                    given = rowsAfter(db, SHORTMESSAGE_FAILED, after);
+    PartCounts counts;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (take(queued, to, parts[i])) {
+            ++counts.pending;
+            continue;
+        }
+        const bool gaveUp = take(given, to, parts[i]);
+        counts.failed += gaveUp ? 1 : 0;
+        if (!told[i])
+            std::printf("part %zu of %zu: %s\n", i + 1, parts.size(), gaveUp ? "failed" : "sent");
+        told[i] = true;
+    }
+    std::fflush(stdout);
+    return counts;
+}
+
+// Queues the text and lets the worker send it; the parts get IDs after every one queued before
+// (the engine hands out growing IDs). Waits until none of them is pending or the bound runs out.
 int sendQueued(GSMModemManager* gsm, MainDB* db, const SmsOptions& o)
 {
     const int32_t before = lastId(db);
@@ -102,39 +135,18 @@ int sendQueued(GSMModemManager* gsm, MainDB* db, const SmsOptions& o)
         gsm->ReleaseSendSMSThread();
         return 1;
     }
-    const size_t count = parts.size();
-    std::printf("queued %zu part%s; waiting up to %ld s for them\n", count, count == 1 ? "" : "s", o.waitSeconds);
-    std::fflush(stdout);
-    auto ours = [&](int32_t status) {
-        std::vector<ShortMessageRecord> rows = rowsOf(db, status);
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& r) { return r.ID <= before; }), rows.end());
-        return rows;
-    };
-    std::vector<bool> told(count, false);
-    size_t pending = count, failed = 0;
+    std::printf("queued %zu part%s; waiting up to %ld s for them\n", parts.size(), parts.size() == 1 ? "" : "s",
+                o.waitSeconds);
+    std::vector<bool> told(parts.size(), false);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.waitSeconds);
-    for (;;) {
-        std::vector<ShortMessageRecord> queued = ours(SHORTMESSAGE_PENDING), given = ours(SHORTMESSAGE_FAILED);
-        pending = failed = 0;
-        for (size_t i = 0; i < count; ++i) {
-            if (take(queued, o.to, parts[i])) {
-                ++pending;
-                continue;
-            }
-            const bool gaveUp = take(given, o.to, parts[i]);
-            failed += gaveUp ? 1 : 0;
-            if (!told[i])
-                std::printf("part %zu of %zu: %s\n", i + 1, count, gaveUp ? "failed" : "sent");
-            told[i] = true;
-        }
-        std::fflush(stdout);
-        if (pending == 0 || std::chrono::steady_clock::now() >= deadline)
-            break;
+    PartCounts counts = lookAtParts(db, before, o.to, parts, told);
+    while (counts.pending > 0 && std::chrono::steady_clock::now() < deadline) {
         OS_Sleep(100);  // the queue tells nobody: it is looked at
+        counts = lookAtParts(db, before, o.to, parts, told);
     }
-    std::printf("pending %zu, failed %zu\n", pending, failed);
+    std::printf("pending %zu, failed %zu\n", counts.pending, counts.failed);
     gsm->ReleaseSendSMSThread();
-    if (pending != 0 || failed != 0)
+    if (counts.pending != 0 || counts.failed != 0)
         return Host_FailText("not every part of the message was sent");
     return 0;
 }
