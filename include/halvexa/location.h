@@ -7,7 +7,12 @@
 
    Paths are the system's own path texts (backslashes, drive letters, share names); they become
    host paths only when a folder is touched. What went wrong goes to the caller's message list as
-   texts; a file-system error that ends a walk goes to the debugger output instead.
+   texts; a file-system error that ends a walk goes to the debugger output instead. A folder that
+   cannot be read is such an error, never an empty folder.
+
+   A date folder or location folder that is a symbolic link is never followed: recording folders
+   lie on shares that others write to. It is passed over with the message "path: <path> is a
+   symbolic link, not followed", and the result is as if it were not there.
 
    None of these functions keeps state between calls; they run on the caller's thread. */
 // HALVEXA_CXX_ONLY
@@ -40,7 +45,8 @@
    name (Loc7-Lobby) -> new location name (Loc9). A folder is renamed only when it holds its date's
    database file; it keeps its camera part (7-Lobby becomes 9-Lobby). Two passes through temporary
    names ("Loc9-Lobby") let locations swap. A new location name holding a path separator is refused
-   (HX_E_LOCATION_MAP) before anything is renamed; a rename never replaces an existing entry. */
+   (HX_E_LOCATION_MAP) before anything is renamed; a rename never replaces an existing entry.
+   HX_E_LOCATION_RENAME also when a file-system error ended a pass (a folder could not be read). */
 HALVEXA_API HxResult RenameLocationFolder(const std::string& target, const std::map<std::string, std::string>& renameMap,
                                           std::list<std::string>& messages);
 

@@ -7,8 +7,9 @@
    "<main>_Snapshot". DB_PATH and DB_LOG_PATH are read from the suite's registry key.
 
    The engine is chosen by the "DBMSInterface" property of "Config.xml" in the process's current
-   working directory ("SQLite", any case, is the only engine served); its "StationGUID" property
-   is the station every record function works on.
+   working directory at the open ("SQLite", any case, is the only engine served); its
+   "StationGUID" property is the station every record function works on. The object keeps both,
+   and its files, for its whole life.
 
    Typical use of a transaction:
        MainDB* tx = NULL;
@@ -148,7 +149,9 @@ HALVEXA_API HxResult MainDB_ReopenLogDB(MainDB* db);
 HALVEXA_API HxResult MainDB_ReopenSeamlessDB(MainDB* db);
 
 /* Transactions: a new object on parent's database whose every statement runs inside one
-   transaction until commit or roll back. */
+   transaction until commit or roll back. It takes the parent's file, station, engine, credentials,
+   caller and secure-storage operation; Config.xml and the registry are not read again, so it
+   belongs to the parent's station whatever the current folder is by then. */
 HALVEXA_API HxResult MainDB_BeginTransaction(MainDB* parent, MainDB** out);
 HALVEXA_API HxResult MainDB_BeginAlarmTransaction(MainDB* parent, MainDB** out);
 HALVEXA_API HxResult MainDB_BeginLogTransaction(MainDB* parent, MainDB** out);

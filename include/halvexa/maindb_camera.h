@@ -5,7 +5,11 @@
 
    Every function takes the database object (or a transaction object) first and works on the rows
    of its station unless it takes a station from the caller; conventions and shared codes in
-   <halvexa/maindb_tables.h>. */
+   <halvexa/maindb_tables.h>.
+
+   A MAC is at most 12 characters, as wide as its column. The functions that take one refuse a
+   longer one with HX_E_INVALIDARG (0x80000003) and run nothing: cut to 12 characters it would be
+   another camera's MAC. */
 #ifndef HALVEXA_MAINDB_CAMERA_H
 #define HALVEXA_MAINDB_CAMERA_H
 
@@ -311,7 +315,7 @@ HALVEXA_API HxResult MainDB_GetCameraNext(MainDBCursor* cursor, void* context, C
 HALVEXA_API HxResult MainDB_GetStationCameraList(MainDB* db, const char* station, MainDBCursor** cursor,
                                                  CameraRecord* record);
 HALVEXA_API HxResult MainDB_GetStationCameraNext(MainDBCursor* cursor, CameraRecord* record);
-/* The CamIDs of every station's cameras with that MAC (at most 12 characters are compared). */
+/* The CamIDs of every station's cameras with that MAC. */
 HALVEXA_API HxResult MainDB_GetCameraIDListByMAC(MainDB* db, const char* mac, MainDBCursor** cursor, int32_t* camID);
 HALVEXA_API HxResult MainDB_GetCameraIDNext(MainDBCursor* cursor, int32_t* camID);
 

@@ -15,7 +15,11 @@
    secret and full rights.
 
    Processes that open the same store file share a named mutex, held while a load reads the files
-   and while a save writes the backup and copies it over the store file. */
+   and while a save writes the backup and copies it over the store file. Each write of a handle
+   (save, rekey, import) first checks that the identity file still holds the identity its store is
+   sealed under, and is refused with HX_E_SECRSAV_IDCHANGED when another handle has changed it;
+   open refuses an identity that does not open the store's "server" account with
+   HX_E_SECRSAV_MISMATCH, leaving the files as they are. */
 #ifndef HALVEXA_SECURESTORE_H
 #define HALVEXA_SECURESTORE_H
 
@@ -170,7 +174,7 @@ HALVEXA_STATIC_ASSERT(sizeof(SecrSavRecord) == 632, "attribute record is 632 byt
 #define HX_E_SECRSAV_NODENAME      HX_CODE(0x802b, 0x0009)
 #define HX_E_SECRSAV_NODEEXISTS    HX_CODE(0x802b, 0x000a)
 #define HX_E_SECRSAV_NONODE        HX_CODE(0x802b, 0x000b)
-#define HX_E_SECRSAV_MISMATCH      HX_CODE(0x802b, 0x000c)
+#define HX_E_SECRSAV_MISMATCH      HX_CODE(0x802b, 0x000c) /* also: the identity does not open the store file */
 #define HX_E_SECRSAV_ACCOUNTSFULL  HX_CODE(0x802b, 0x000e)
 #define HX_E_SECRSAV_NODESFULL     HX_CODE(0x802b, 0x000f)
 #define HX_E_SECRSAV_OPCODE        HX_CODE(0x802b, 0x0010)
@@ -198,6 +202,10 @@ HALVEXA_STATIC_ASSERT(sizeof(SecrSavRecord) == 632, "attribute record is 632 byt
 #define HX_E_SECRSAV_RECORDCOUNT   HX_CODE(0x802b, 0x0030)
 #define HX_E_SECRSAV_NODECOUNT     HX_CODE(0x802b, 0x0031)
 #define HX_E_SECRSAV_ACCOUNTCOUNT  HX_CODE(0x802b, 0x0032)
+/* A write refused because the identity file no longer holds the identity that this handle's
+   store is sealed under (another handle or process changed it: rekey, import, create): nothing
+   was written. Reload (eSecrSavOper_Reload) and repeat the change. */
+#define HX_E_SECRSAV_IDCHANGED     HX_CODE(0x802b, 0x0033)
 
 HALVEXA_API HxResult SecrSav_DoOper(int32_t operation, ...);
 

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <list>
@@ -20,16 +21,35 @@
 
 namespace dbmsi {
 
+// What the file looked like when its database was opened.
+struct FileStamp {
+    dev_t device = 0;  // identity of the file, so a file replaced in the meantime is not reused
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+
 // One open SQLite database handle.
 struct Database {
     sqlite3* db = nullptr;
     std::string path;  // host path as opened
-    dev_t device = 0;  // identity of the file, so a file replaced in the meantime is not reused
-    ino_t inode = 0;
+    FileStamp stamp;
+    bool readOnlyCopy = false;  // opened by OpenReadOnlyCopy
     bool attached = true;  // held by a connection; false once closed with statements still open
     int liveStatements = 0;
     std::list<std::pair<std::string, sqlite3_stmt*>> idleStatements;  // reset, newest first
 };
+
+// A database file in write-ahead mode that this process can only read: no -wal file beside it
+// and a folder it cannot write (a backup mounted read-only, a copy sent in for inspection).
+// SQLite reads such a file in write-ahead mode only with a -shm file beside it, which cannot be
+// made there; without a -wal file every committed change is in the file itself.
+bool IsReadOnlyCopy(const std::string& path);
+// Opens such a file read-only as one that nothing changes (no locks, no shared memory).
+int OpenReadOnlyCopy(const std::string& path, sqlite3** db);
+// A pooled read-only copy serves a later open only while the file is as it was and no writer
+// has come to it since (a -wal file beside it).
+bool StillReadOnlyCopy(const Database* d, const FileStamp& now);
 
 // Takes an idle pooled database of path, or opens one: null and *rc on failure.
 Database* AcquireDatabase(const std::string& path, HxResult* rc);

@@ -46,13 +46,15 @@ Pool& ThePool()
     return pool;
 }
 
-bool Identify(const std::string& path, dev_t* device, ino_t* inode)
+bool Identify(const std::string& path, FileStamp* stamp)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return false;
-    *device = st.st_dev;
-    *inode = st.st_ino;
+    stamp->device = st.st_dev;
+    stamp->inode = st.st_ino;
+    stamp->size = st.st_size;
+    stamp->modified = st.st_mtim;
     return true;
 }
 
@@ -61,9 +63,8 @@ Database* FromPool(const std::string& path)
 {
     if (g_poolGone)
         return nullptr;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool exists = Identify(path, &device, &inode);
+    FileStamp now;
+    bool exists = Identify(path, &now);
     std::list<Database*> stale;
     Database* found = nullptr;
     {
@@ -71,9 +72,11 @@ Database* FromPool(const std::string& path)
         std::lock_guard<std::mutex> guard(pool.lock);
         for (auto it = pool.idle.begin(); it != pool.idle.end();) {
             Database* d = *it;
-            if (d->path != path) {
-                ++it;
-            } else if (!found && exists && d->device == device && d->inode == inode) {
+            bool sameFile = d->path == path && exists && d->stamp.device == now.device &&
+                            d->stamp.inode == now.inode && (!d->readOnlyCopy || StillReadOnlyCopy(d, now));
+            if (d->path != path || (sameFile && found)) {
+                ++it;  // another file's, or one more of this file kept for a later open
+            } else if (sameFile) {
                 found = d;
                 it = pool.idle.erase(it);
             } else {
@@ -87,6 +90,27 @@ Database* FromPool(const std::string& path)
     return found;
 }
 
+// Opens path (as a read-only copy when asked) and reads its schema: SQLITE_OK, or the failure with
+// nothing left open.
+int OpenFile(const std::string& path, bool readOnlyCopy, sqlite3** db)
+{
+    // Never created here: a missing file is a mistyped name or folder, and an empty database in
+    // its place would look like a station without data. Files are laid out from the schema.
+    int status = readOnlyCopy ? OpenReadOnlyCopy(path, db)
+                              : sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);
+    // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
+    // The read waits out another connection's commit like any statement.
+    if (status == SQLITE_OK) {
+        sqlite3_busy_timeout(*db, kBusyTimeoutMs);
+        status = sqlite3_exec(*db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    if (status != SQLITE_OK) {
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+    }
+    return status;
+}
+
 }  // namespace
 
 Database* AcquireDatabase(const std::string& path, HxResult* rc)
@@ -96,22 +120,18 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
         return d;
     }
     sqlite3* db = nullptr;
-    // Never created here: a missing file is a mistyped name or folder, and an empty database in
-    // its place would look like a station without data. Files are laid out from the schema.
-    int status = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    // SQLite reads the file lazily: reading the schema now refuses a file that is no database.
-    // The read waits out another connection's commit like any statement.
-    if (status == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        status = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    bool readOnlyCopy = false;
+    int status = OpenFile(path, false, &db);
+    if (status != SQLITE_OK && IsReadOnlyCopy(path)) {
+        readOnlyCopy = true;
+        status = OpenFile(path, true, &db);
     }
     // Write-ahead journal: an open read (a cursor of this process, a reader in another one)
     // no longer holds off a writer's commit, nor a writer a reader. The mode stays with the
     // file; where it cannot be set (a read-only folder) the file keeps the journal it has.
-    if (status == SQLITE_OK)
+    if (status == SQLITE_OK && !readOnlyCopy)
         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) {
-        sqlite3_close_v2(db);
         *rc = DBMSI_E_OPEN;
         return nullptr;
     }
@@ -122,6 +142,7 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
         return nullptr;
     }
     d->db = db;
+    d->readOnlyCopy = readOnlyCopy;
     try {
         d->path = path;
     } catch (const std::bad_alloc&) {
@@ -129,7 +150,7 @@ Database* AcquireDatabase(const std::string& path, HxResult* rc)
         *rc = DBMSI_E_NOMEM;
         return nullptr;
     }
-    if (!Identify(path, &d->device, &d->inode))
+    if (!Identify(path, &d->stamp))
         d->path.clear();  // never matched, so never reused
     return d;
 }

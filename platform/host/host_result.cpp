@@ -88,6 +88,7 @@ const CodeText kCodes[] = {
     {0x802b0030, "record table cannot be counted"},
     {0x802b0031, "node table cannot be counted"},
     {0x802b0032, "account table cannot be counted"},
+    {0x802b0033, "identity changed by another handle since the load: reload and repeat"},
     // crypto facade
     {0x802d0001, "crypto: chunk size selector out of range"},
     {0x802d0002, "crypto: key size selector out of range"},

@@ -39,11 +39,13 @@ void Plat_SetLastError(uint32_t code);
 
 /* Turns a path as the system builds it (backslashes, drive letters, UNC names) into a host path:
    backslashes become slashes; "\\server\share\rest" maps through the share map (shares.conf),
-   "X:\rest" through the drive map (drives.conf); any other path passes unchanged. Writes a
-   terminated path into out and returns 0, or returns (and sets as last error)
-   PLAT_ERROR_BAD_NETPATH for an unmapped share, PLAT_ERROR_PATH_NOT_FOUND for an unmapped drive,
-   PLAT_ERROR_INVALID_PARAMETER for a null argument and PLAT_ERROR_INSUFFICIENT_BUFFER when out
-   is too small. */
+   "X:\rest" through the drive map (drives.conf); any other path passes unchanged. In the rest of
+   a share or drive path, "." and empty parts are dropped and ".." takes back the part before it,
+   never rising above the share or the drive (as on Windows), so the result stays inside the
+   mapped folder. Writes a terminated path into out and returns 0, or returns (and sets as last
+   error) PLAT_ERROR_BAD_NETPATH for an unmapped share, PLAT_ERROR_PATH_NOT_FOUND for an unmapped
+   drive, PLAT_ERROR_INVALID_PARAMETER for a null argument and PLAT_ERROR_INSUFFICIENT_BUFFER when
+   out is too small. */
 uint32_t Plat_HostPath(const char* path, char* out, size_t outSize);
 
 #ifdef __cplusplus

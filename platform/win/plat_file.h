@@ -60,13 +60,18 @@ uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t flags);
    written whole and synced, renamed over the target, and the folder is synced, so that after a
    crash or a power loss the path holds either the old file or the new one. A link is followed:
    the file it names is replaced. Anything but a regular file as the target gives
-   PLAT_ERROR_ACCESS_DENIED.
+   PLAT_ERROR_ACCESS_DENIED. The new file also takes the old one's owner and group, where the
+   process may give them (root may; others their own groups).
    On any failure the scratch file is removed and the target is left as it was, except that
    PLAT_ERROR_WRITE_FAULT also comes when only the folder's sync failed after the rename: the new
    file is then in place but may not survive a power loss. Failures before the scratch file exists
    carry the system's reason (PLAT_ERROR_FILE_NOT_FOUND, PLAT_ERROR_ACCESS_DENIED, ...); a failure
    after it is PLAT_ERROR_DISK_FULL or PLAT_ERROR_WRITE_FAULT. */
 uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode);
+/* As Plat_ReplaceFile, but a link at hostPath is not followed: the link itself is replaced by the
+   new file (with newMode less the umask), and whatever it named is left as it was. For files in
+   folders that others may write to. */
+uint32_t Plat_ReplaceFileNoFollow(const char* hostPath, const void* data, size_t size, uint32_t newMode);
 
 /* File handles. */
 typedef struct PlatFile PlatFile;

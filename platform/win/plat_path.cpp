@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "plat.h"
 #include "plat_conf.h"
@@ -22,17 +23,37 @@ static std::string slashes(std::string s)
     return s;
 }
 
-// Joins a mapped folder and the rest of a path ("\dir\file" or "") with one slash between them.
+// Joins a mapped folder and the rest of a path ("\dir\..\file" or "") as Windows reads the rest:
+// empty and "." parts are dropped and ".." takes back the part before it, but never rises above
+// the share or the drive, so that the result stays inside the mapped folder. A separator at the
+// end stays, as it does on Windows.
 static std::string join(const std::string& folder, const std::string& rest)
 {
     std::string f = folder;
     while (f.size() > 1 && f.back() == '/')
         f.pop_back();
-    std::string r = slashes(rest);
-    size_t b = r.find_first_not_of('/');
-    if (b == std::string::npos)
-        return f;
-    return f + "/" + r.substr(b);
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < rest.size();) {
+        size_t end = rest.find_first_of("\\/", at);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string part = rest.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    for (const auto& part : parts) {
+        if (f.empty() || f.back() != '/')
+            f += '/';
+        f += part;
+    }
+    if (!parts.empty() && isSep(rest.back()))
+        f += '/';
+    return f;
 }
 
 static bool mapShare(const std::string& path, std::string& out)

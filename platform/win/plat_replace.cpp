@@ -45,24 +45,30 @@ bool syncFolder(const std::string& path)
 
 // The file that a replace writes: the one a link names, so that the link stays; its mode, or
 // newMode (less the umask) when there is none yet. False for anything but a regular file.
-bool replaceTarget(const char* hostPath, uint32_t newMode, std::string& target, mode_t& mode, bool& existing,
-                   uint32_t& error)
+// Without followLink a link counts as no file: the new file takes the link's place, and the path
+// is not resolved, so that a link put there meanwhile is replaced too, never written through.
+bool replaceTarget(const char* hostPath, uint32_t newMode, bool followLink, std::string& target, mode_t& mode,
+                   bool& existing, uint32_t& error)
 {
     struct stat st;
     target = hostPath;
     mode = static_cast<mode_t>(newMode & 07777);
-    if (stat(hostPath, &st) != 0) {
+    if ((followLink ? stat(hostPath, &st) : lstat(hostPath, &st)) != 0) {
         if (errno == ENOENT)
             return true;
         error = Plat_FailErrno(errno);
         return false;
     }
+    if (!followLink && S_ISLNK(st.st_mode))
+        return true;
     if (!S_ISREG(st.st_mode)) {
         error = Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
         return false;
     }
     mode = st.st_mode & 07777;
     existing = true;
+    if (!followLink)
+        return true;
     char resolved[PATH_MAX];
     if (!realpath(hostPath, resolved)) {
         error = Plat_FailErrno(errno);
@@ -91,7 +97,7 @@ int openScratch(const std::string& target, mode_t mode, std::string& scratch)
 
 }  // namespace
 
-extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode)
+static uint32_t replaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode, bool followLink)
 {
     if (!hostPath || !*hostPath || (!data && size))
         return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
@@ -99,14 +105,22 @@ extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, siz
     mode_t mode = 0;
     uint32_t error = 0;
     bool existing = false;
-    if (!replaceTarget(hostPath, newMode, target, mode, existing, error))
+    if (!replaceTarget(hostPath, newMode, followLink, target, mode, existing, error))
         return error;
     std::string scratch;
     int fd = openScratch(target, mode, scratch);
     if (fd < 0)
         return Plat_FailErrno(errno);
-    if (existing)
-        fchmod(fd, mode);  // the old file's rights, whatever the umask
+    if (existing) {
+        // The old file's owner and group where this process may give them (a service's file
+        // replaced by root stays the service's), else its group alone; then its rights, whatever
+        // the umask, which a change of owner may have cut. The target is resolved already: a
+        // link found there now is not followed.
+        struct stat st;
+        if (lstat(target.c_str(), &st) == 0 && fchown(fd, st.st_uid, st.st_gid) != 0)
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        fchmod(fd, mode);
+    }
     errno = 0;
     bool whole = writeWhole(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     bool full = errno == ENOSPC;
@@ -121,4 +135,14 @@ extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, siz
     if (!syncFolder(target))
         return Plat_FailCode(PLAT_ERROR_WRITE_FAULT);
     return PLAT_ERROR_SUCCESS;
+}
+
+extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode)
+{
+    return replaceFile(hostPath, data, size, newMode, true);
+}
+
+extern "C" uint32_t Plat_ReplaceFileNoFollow(const char* hostPath, const void* data, size_t size, uint32_t newMode)
+{
+    return replaceFile(hostPath, data, size, newMode, false);
 }

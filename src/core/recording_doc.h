@@ -54,7 +54,7 @@ size_t SplitLine(std::string_view line, std::vector<std::string>& out, size_t ma
 HxResult ParseDocument(std::string_view bytes, std::vector<Row>& rows);
 
 // Puts BOM and text into path (a system path) through a file beside it, renamed over the old one
-// only when complete: HX_OK or HX_E_FILE_NOTWRITABLE.
+// (or over a link in its place) only when complete: HX_OK or HX_E_FILE_NOTWRITABLE.
 HxResult WriteDocument(const std::string& path, const std::string& text);
 // Reads the document of folder: HX_OK or HX_E_FAIL (missing, not a regular file, too large,
 // unreadable, or a short line).

@@ -1,5 +1,7 @@
 // The recording document on disk: replaced whole, so that a failure half-way leaves the previous
-// document; read only from a regular file of bounded size.
+// document; read only from a regular file of bounded size. Recording folders lie on shares that
+// other machines write to, so a link put in the document's place is replaced, never written
+// through.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,7 @@ HxResult WriteDocument(const std::string& path, const std::string& text)
         return HX_E_FILE_NOTWRITABLE;
     std::string document = kBom;
     document += text;
-    return Plat_ReplaceFile(host.c_str(), document.data(), document.size(), 0666) == PLAT_ERROR_SUCCESS
+    return Plat_ReplaceFileNoFollow(host.c_str(), document.data(), document.size(), 0666) == PLAT_ERROR_SUCCESS
                ? HX_OK
                : HX_E_FILE_NOTWRITABLE;
 }

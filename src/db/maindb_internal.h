@@ -21,6 +21,12 @@ HxResult Connect(MainDB* db, const char* path, DBMSConnection* out);
 // Connection, table object, name and path of one group on "<folder>\<name>.db", the folder read
 // from the registry; nothing is left allocated on failure.
 HxResult BuildGroup(MainDB* db, int group, const char* name, MainDBGroup* out);
+// The same on a path already built.
+HxResult OpenGroup(MainDB* db, const char* name, const char* path, MainDBGroup* out);
+// A new object on parent's database of group alone, with everything else taken from parent: engine,
+// engine kind, station, credentials, caller and secure-storage operation. Nothing is read again,
+// neither Config.xml (of whatever folder is current by now) nor the registry.
+HxResult OpenLike(const MainDB* parent, int group, MainDB** out);
 // Frees what a group holds (rolling back an open transaction) and empties it.
 void FreeGroup(MainDB* db, MainDBGroup* g);
 // "", "_Alarm", "_Log", "_Seamless" or "_Snapshot".

@@ -41,35 +41,46 @@ char* Copy(const char* text, HxResult* rc)
     return copy;
 }
 
-// Steps common to every open: the object, the engine choice and the engine table.
-HxResult Prepare(MainDB** created, const char* callerId, uint32_t callerValue, const char* user,
-                 const char* password)
+// The object itself with what its opener gives it: caller and credentials.
+HxResult NewObject(MainDB** created, const char* callerId, uint32_t callerValue, const char* user,
+                   const char* password)
 {
     auto* db = static_cast<MainDB*>(ZeroAlloc(sizeof(MainDB)));
     if (!db)
         return HX_E_NOMEM;
     *created = db;
     HxResult rc = maindb::CursorSetCreate(db);
-    if (rc != HX_OK)
-        return rc;
-    rc = MainDB_LoadEngineKind(db);
-    if (HX_FAILED(rc))
-        return rc;
-    if (db->engineKind != MAINDB_ENGINE_SQLITE)
-        return HX_E_MAINDB_NOTSQLITE;
-    db->engine = static_cast<DBMSInterfaceTable*>(ZeroAlloc(sizeof(DBMSInterfaceTable)));
-    if (!db->engine)
-        return HX_E_NOMEM;
-    db->engine->size = DBMSI_TABLE_SIZE;
-    rc = GetDBMSInterface_SQLITE(db->engine, DBMSI_VERSION, 0);
-    if (rc != HX_OK)
-        return rc;
-    rc = HX_OK;
     db->user = Copy(user, &rc);
     db->password = Copy(password, &rc);
     Str_Copy(db->callerId, callerId ? callerId : "", sizeof db->callerId);
     db->callerValue = callerValue;
     return rc;
+}
+
+HxResult NewEngineTable(MainDB* db)
+{
+    db->engine = static_cast<DBMSInterfaceTable*>(ZeroAlloc(sizeof(DBMSInterfaceTable)));
+    return db->engine ? HX_OK : HX_E_NOMEM;
+}
+
+// Steps common to every open: the object, the engine choice and the engine table.
+HxResult Prepare(MainDB** created, const char* callerId, uint32_t callerValue, const char* user,
+                 const char* password)
+{
+    HxResult rc = NewObject(created, callerId, callerValue, user, password);
+    if (rc != HX_OK)
+        return rc;
+    MainDB* db = *created;
+    rc = MainDB_LoadEngineKind(db);
+    if (HX_FAILED(rc))
+        return rc;
+    if (db->engineKind != MAINDB_ENGINE_SQLITE)
+        return HX_E_MAINDB_NOTSQLITE;
+    rc = NewEngineTable(db);
+    if (rc != HX_OK)
+        return rc;
+    db->engine->size = DBMSI_TABLE_SIZE;
+    return GetDBMSInterface_SQLITE(db->engine, DBMSI_VERSION, 0);
 }
 
 void SetSecureOperation(MainDB* db, MainDBSecureOperation given)
@@ -119,8 +130,13 @@ HxResult BuildGroup(MainDB* db, int group, const char* name, MainDBGroup* out)
     int n = Str_Format(path, sizeof path, "%s\\%s.db", folder, name);
     if (n < 0 || static_cast<size_t>(n) >= sizeof path)
         return HX_E_INVALIDARG;
+    return OpenGroup(db, name, path, out);
+}
+
+HxResult OpenGroup(MainDB* db, const char* name, const char* path, MainDBGroup* out)
+{
     MainDBGroup g{};
-    rc = Connect(db, path, &g.connection);
+    HxResult rc = Connect(db, path, &g.connection);
     if (rc == HX_OK)
         rc = NewTable(db, path, &g.table);
     g.name = Copy(name, &rc);
@@ -189,6 +205,31 @@ HxResult NewTable(MainDB* db, const char* path, SqlTable** out)
 {
     uint32_t kind = db->engineKind ? db->engineKind : SQL_KIND_ODBC;
     return SqlTable_Create(out, kind, db->engine, path, db->user, db->password, 0);
+}
+
+HxResult OpenLike(const MainDB* parent, int group, MainDB** out)
+{
+    const MainDBGroup& from = parent->groups[group];
+    if (!from.name || !from.path || !parent->engine)
+        return HX_E_INVALIDARG;
+    MainDB* db = nullptr;
+    HxResult rc = NewObject(&db, parent->callerId, parent->callerValue, parent->user, parent->password);
+    if (rc == HX_OK)
+        rc = NewEngineTable(db);
+    if (rc == HX_OK) {
+        *db->engine = *parent->engine;
+        Str_Copy(db->stationId, parent->stationId, sizeof db->stationId);
+        db->engineKind = parent->engineKind;
+        db->secureOperation = parent->secureOperation;
+        rc = OpenGroup(db, from.name, from.path, &db->groups[group]);
+    }
+    if (rc != HX_OK) {
+        if (db)
+            FreeObject(db);
+        return rc;
+    }
+    *out = db;
+    return HX_OK;
 }
 
 }  // namespace maindb

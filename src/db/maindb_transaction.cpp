@@ -4,16 +4,14 @@
 
 namespace {
 
-const uint32_t kKinds[MAINDB_GROUP_COUNT] = {MAINDB_KIND_MAIN, MAINDB_KIND_ALARM, MAINDB_KIND_LOG,
-                                             MAINDB_KIND_SEAMLESS, MAINDB_KIND_SNAPSHOT};
-
+// A transaction belongs to its parent: it works on the parent's file for the parent's station,
+// whatever the current folder or the registry say by the time it begins.
 HxResult Begin(MainDB* parent, int group, MainDB** out)
 {
     if (!parent || !out)
         return HX_E_HANDLE;
     MainDB* tx = nullptr;
-    HxResult rc = MainDB_OpenByKind(&tx, parent->callerId, parent->callerValue, parent->groups[group].name,
-                                    parent->user, parent->password, parent->secureOperation, kKinds[group]);
+    HxResult rc = maindb::OpenLike(parent, group, &tx);
     if (rc != HX_OK)
         return rc;
     rc = SqlTable_BeginTransaction(tx->groups[group].table);

@@ -142,6 +142,65 @@ TEST(RecordingDocWrite, FailedChannelWalkKeepsThePreviousDocument)
 
 namespace {
 
+// Names and contents of every entry under folder, links as links.
+std::string Snapshot(const std::string& folder)
+{
+    std::string out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        out += e.path().string() + (e.is_symlink() ? " -> " + std::filesystem::read_symlink(e).string()
+                                                   : "=" + hxtest::ReadFile(e.path().string()));
+        out += ";";
+    }
+    return out;
+}
+
+}  // namespace
+
+// Recording paths come from the database and recording folders lie on shares others write to: a
+// path that climbs above its share or drive, or a document made a link to a file elsewhere, never
+// gets the document written outside the recording folders.
+TEST(RecordingDocWrite, StaysInsideTheRecordingFolders)
+{
+    hxtest::TempDir top;
+    const std::string station = top.file("station"), rec = station + "/shares/nas1/rec";
+    top.write("escape/Recording Doc.csv", "sentinel");
+    top.write("escape/other", "sentinel other");
+    hxtest::EtcDir etc;
+    etc.write("shares.conf", "\\\\nas1\\rec = " + rec + "\n");
+    etc.write("drives.conf", "D: = " + station + "/d\n");
+    const std::string before = Snapshot(top.file("escape"));
+    struct Case {
+        const char* what;
+        std::string path;  // the recording path
+        std::string link;  // where the document's link points, when it is one
+        std::string doc;   // where the document lands
+    } cases[] = {
+        {"share path climbing", "\\\\nas1\\rec\\..\\..\\..\\..\\escape", "", rec + "/escape"},
+        {"slash share path climbing", "//nas1/rec/../../../../escape", "", rec + "/escape"},
+        {"drive path climbing", "D:\\..\\..\\escape", "", station + "/d/escape"},
+        {"link to a file elsewhere", "\\\\nas1\\rec\\linked", top.file("escape/other"), rec + "/linked"},
+        {"link to a missing file elsewhere", "\\\\nas1\\rec\\dangling", top.file("escape/new"), rec + "/dangling"},
+        {"link on a host path", top.file("station/plain"), top.file("escape/Recording Doc.csv"),
+         station + "/plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(c.doc);
+        const std::string doc = c.doc + "/Recording Doc.csv";
+        std::filesystem::remove(doc);
+        if (!c.link.empty())
+            std::filesystem::create_symlink(c.link, doc);
+        FakeStation s = Lobby();
+        s.paths = {c.path};
+        EXPECT_EQ(recdoc::WriteDocuments(s), HX_OK);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(doc)));
+        EXPECT_EQ(hxtest::ReadFile(doc).rfind(kHead, 0), 0u);
+        EXPECT_EQ(Snapshot(top.file("escape")), before);
+    }
+}
+
+namespace {
+
 // A recording folder with location folders 7-Lobby, 8-Hall and 9-Gate on two dates.
 struct RecordingFolder {
     hxtest::TempDir dir;

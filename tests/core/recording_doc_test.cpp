@@ -148,12 +148,13 @@ TEST(RecordingDocFile, WriteReplacesAndReadsBack)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].recDir, "7-A");
 
-    // Through a link the file it names is replaced and the link stays.
+    // A link in the document's place is replaced by the document; the file it names stays.
     hxtest::TempDir other;
     std::filesystem::create_symlink(dir.file("Recording Doc.csv"), other.file("Recording Doc.csv"));
     ASSERT_EQ(recdoc::WriteDocument(other.path() + recdoc::kFileName, "new"), HX_OK);
-    EXPECT_TRUE(std::filesystem::is_symlink(other.file("Recording Doc.csv")));
-    EXPECT_EQ(hxtest::ReadFile(dir.file("Recording Doc.csv")), std::string(recdoc::kBom) + "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(other.file("Recording Doc.csv")));
+    EXPECT_EQ(hxtest::ReadFile(other.file("Recording Doc.csv")), std::string(recdoc::kBom) + "new");
+    EXPECT_EQ(hxtest::ReadFile(dir.file("Recording Doc.csv")), recdoc::kBom + text);
 }
 
 TEST(RecordingDocFile, FailedWriteKeepsThePreviousDocument)

@@ -212,6 +212,31 @@ TEST_F(EngineReuse, ReplacedFileIsOpenedAfresh)
     EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT group_concat(X) FROM Other"), "7,8");
 }
 
+// Every connection of a file that closes leaves its database to the pool, and as many opens of
+// the file later find them all again: the access layer holds several connections of one file at
+// once (a database object's, its transaction's, one per statement). A temporary table lives as
+// long as its database handle, so each one found again marks a handle reused.
+TEST_F(EngineReuse, EveryIdleDatabaseOfAFileIsReused)
+{
+    constexpr int kCount = 3;
+    DBMSConnection c[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        c[i] = Reopen();
+        ASSERT_EQ(Exec(c[i], "CREATE TEMP TABLE Mark" + std::to_string(i) + " (X INTEGER)"), HX_OK);
+    }
+    for (auto& x : c)
+        Drop(x);
+    int marks = 0;
+    for (auto& x : c) {
+        x = Reopen();
+        for (int i = 0; i < kCount; ++i)
+            marks += Exec(x, "SELECT X FROM temp.Mark" + std::to_string(i)) == HX_OK ? 1 : 0;
+    }
+    EXPECT_EQ(marks, kCount);
+    for (auto& x : c)
+        Drop(x);
+}
+
 TEST_F(EngineReuse, StatementOutlivesItsConnection)
 {
     DBMSConnection c = Reopen();

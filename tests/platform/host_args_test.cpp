@@ -2,6 +2,7 @@
 // names it (exit 2) before anything runs, every failure the library reports carries its code and
 // text and names what failed (exit 1), and no failed command leaves a file behind in the station.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/test_support.h"
 
@@ -213,6 +214,47 @@ TEST_F(HostArguments, ListingSaysWhatAMissingOptionalValueMeans)
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("main      station  " + station.path() + "/db/station.db\n"), std::string::npos) << out;
     EXPECT_EQ(out.find('\\'), std::string::npos) << out;
+}
+
+// Location folders that cannot be read: a failure with its code, never "done". CI runs the tests
+// as root, who reads every folder: there the host runs without the two capabilities that let it.
+TEST_F(HostArguments, UnreadableLocationFoldersFail)
+{
+    hxtest::TempDir recordings;
+    const std::string rec = recordings.file("rec"), out = recordings.file("out");
+    hxtest::RunCommand("mkdir -p '" + rec + "/2024-01-05/7-Lobby' && touch '" + rec +
+                       "/2024-01-05/7-Lobby/2024-01-05.db' && chmod 0 '" + rec + "'");
+    const std::string unprivileged =
+        geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search --inh-caps "
+                         "-dac_override,-dac_read_search "
+                       : "";
+    int status = -1;
+    hxtest::RunCommand(unprivileged + "ls '" + rec + "' >/dev/null 2>&1", &status);
+    if (status == 0) {
+        hxtest::RunCommand("chmod 755 '" + rec + "'");
+        GTEST_SKIP() << "a folder of mode 0 can still be read here";
+    }
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"location rename '" + rec + "' Loc7-Lobby=Loc9", 1, "result: 0x806c0204 at least one folder kept its name"},
+        {"location export '" + rec + "' 2024-01-05 2024-01-05 '" + out + "' Loc7", 1,
+         "result: 0x806c0107 a file-system error ended the walk"},
+    };
+    const std::string before = Files();
+    for (const auto& c : cases) {
+        std::string got = hxtest::RunCommand("cd '" + scratch.path() + "' && env -u HALVEXA_ETC HALVEXA_STATION='" +
+                                                 station.path() + "' " + unprivileged + HALVEXA_HOST_EXE + " " +
+                                                 c.args + " 2>&1",
+                                             &status);
+        EXPECT_EQ(status, c.status) << c.args << "\n" << got;
+        EXPECT_NE(got.find(c.message), std::string::npos) << c.args << "\n" << got;
+        EXPECT_EQ(got.find("done"), std::string::npos) << c.args << "\n" << got;
+        EXPECT_EQ(Files(), before) << c.args << "\n" << got;
+    }
+    hxtest::RunCommand("chmod 755 '" + rec + "'");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/test_support.h"
 
 TEST(ReferenceHost, StartListsTheFourChannels)
@@ -68,4 +70,39 @@ TEST(ReferenceHost, DefaultStationServesTheDatabaseShareAndDocumentCommands)
     EXPECT_NE(hxtest::ReadFile(station.file("shares/nas1/rec/Recording Doc.csv"))
                   .find("\r\n1-Lobby,Lobby,192.0.2.10,0A0B0C0D0E0F,1\r\n"),
               std::string::npos);
+}
+
+// A recording path that climbs above its share and a document made a link to a file elsewhere:
+// the documents land inside the share, and a sentinel folder beside the station is untouched.
+TEST(ReferenceHost, RecordingDocumentsStayInsideTheShare)
+{
+    hxtest::TempDir top;
+    const std::string station = top.file("station"), rec = station + "/shares/nas1/rec";
+    const std::string env =
+        "cd " + top.path() + " && env -u HALVEXA_ETC HALVEXA_STATION=" + station + " " + HALVEXA_HOST_EXE;
+    int status = -1;
+    std::string out = hxtest::RunCommand(env + " db station 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    top.write("escape/Recording Doc.csv", "sentinel");
+    top.write("escape/other", "sentinel other");
+    top.write("station/shares/nas1/rec/escape/.keep", "");
+    top.write("station/shares/nas1/rec/linked/.keep", "");
+    std::filesystem::create_symlink(top.file("escape/other"), rec + "/linked/Recording Doc.csv");
+    hxtest::Sqlite(station + "/db/station.db",
+                   "UPDATE RecordPath SET Path = '\\\\nas1\\rec\\..\\..\\..\\..\\escape'; "
+                   "INSERT INTO RecordPath (StationGUID, RecDBID, Path, NetworkPath, Available) "
+                   "SELECT StationGUID, RecDBID, '\\\\nas1\\rec\\linked', 1, 1 FROM RecordPath;");
+
+    out = hxtest::RunCommand(env + " recdoc station write 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* folder : {"/escape", "/linked"}) {
+        const std::string doc = rec + folder + "/Recording Doc.csv";
+        EXPECT_FALSE(std::filesystem::is_symlink(doc)) << doc;
+        EXPECT_NE(hxtest::ReadFile(doc).find("\r\n1-Lobby,Lobby,"), std::string::npos) << doc;
+    }
+    EXPECT_EQ(hxtest::ReadFile(top.file("escape/Recording Doc.csv")), "sentinel");
+    EXPECT_EQ(hxtest::ReadFile(top.file("escape/other")), "sentinel other");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(top.file("escape")),
+                            std::filesystem::directory_iterator()),
+              2);
 }

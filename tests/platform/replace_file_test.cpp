@@ -122,3 +122,38 @@ TEST(ReplaceFile, LeftoverScratchOfTheSameProcessIdIsPassedOver)
     }
     EXPECT_EQ(files, 1001u);  // the leftovers are not the replace's to remove
 }
+
+// Run as root on the file of a service account: the new file is the service's still, with the old
+// rights, so that the service can go on reading and replacing it.
+TEST(ReplaceFile, KeepsTheOwnerAndGroupOfTheFileItReplaces)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own files as another user";
+    const uid_t service = 4242;
+    const gid_t group = 4243;
+    const std::string text = "new text\n";
+    struct Case {
+        const char* what;
+        bool throughLink;
+        mode_t mode;
+    } cases[] = {{"file", false, 0640}, {"through a link", true, 0640}, {"set-group-id", false, 02750}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hxtest::TempDir dir;
+        dir.write("real", "old");
+        ASSERT_EQ(chown(dir.file("real").c_str(), service, group), 0);
+        ASSERT_EQ(chmod(dir.file("real").c_str(), c.mode), 0);
+        if (c.throughLink) {
+            ASSERT_EQ(symlink("real", dir.file("doc").c_str()), 0);
+        }
+        const std::string path = dir.file(c.throughLink ? "doc" : "real");
+        ASSERT_EQ(Plat_ReplaceFile(path.c_str(), text.data(), text.size(), 0600), 0u);
+        struct stat st {};
+        ASSERT_EQ(stat(dir.file("real").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, service);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(hxtest::ReadFile(dir.file("real")), text);
+        EXPECT_EQ(std::filesystem::is_symlink(dir.file("doc")), c.throughLink);
+    }
+}

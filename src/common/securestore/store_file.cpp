@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/securestore/store_internal.h"
@@ -50,6 +52,12 @@ HxResult ReadIdentity(const char* path, uint8_t* identity)
     size_t n = std::fread(identity, 1, kIdentitySize, f);
     std::fclose(f);
     return n == kIdentitySize ? HX_OK : HX_E_SECRSAV_SHORTREAD;
+}
+
+bool CannotBeIdentity(const char* path)
+{
+    uint32_t size = 0;
+    return pathStatus(path) == HX_OK && FileUtil_GetFileSize(path, &size) == HX_OK && size != kIdentitySize;
 }
 
 namespace {
@@ -137,9 +145,30 @@ bool IdentityOpens(const StoreImage& image, const uint8_t* identity)
     return same;
 }
 
+namespace {
+
+// The path a new file is to take: a link to a file that does not exist yet is followed to the
+// name it gives, so that a first create writes through it as later writes do (the replace follows
+// only a link to an existing file, and would put the new file in the link's place).
+std::string linkedName(const std::string& host)
+{
+    namespace fs = std::filesystem;
+    fs::path p = host;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
+}  // namespace
+
 HxResult ReplaceWhole(const char* path, const void* data, size_t length)
 {
-    std::string host = Plat_HostPathString(path);
+    std::string host = linkedName(Plat_HostPathString(path));
     if (host.empty())
         return HX_E_SECRSAV_OPEN;
     // New files are for their owner's eyes only: they hold the roots of every key.
@@ -225,6 +254,9 @@ HxResult LoadFile(SecrSavStore* s, const char* path, const uint8_t* identity, St
     NamedMutex_Wait(s->mutex, NAMEDMUTEX_INFINITE);
     HxResult rc = ReadImage(path, loaded);
     NamedMutex_Release(s->mutex);
+    // Under any other identity every secret would read as noise, and a save would seal them so.
+    if (rc == HX_OK && !IdentityOpens(loaded, identity))
+        rc = HX_E_SECRSAV_MISMATCH;
     return rc == HX_OK ? adopt(s, loaded, identity) : rc;
 }
 
@@ -290,7 +322,11 @@ HxResult SaveLocked(SecrSavStore* s)
 HxResult SaveStore(SecrSavStore* s)
 {
     FileGuard guard(s);
-    return SaveLocked(s);
+    // A change that a crash of another process interrupted is settled first, so that the check
+    // judges the identity that holds; one that cannot be settled now waits for a later open.
+    SettleIdentityChange(s, nullptr);
+    HxResult rc = CheckSealedIdentity(s);
+    return rc == HX_OK ? SaveLocked(s) : rc;
 }
 
 std::string BackupPath(const SecrSavStore* s)

@@ -44,7 +44,7 @@ void swapState(SecrSavStore* s, KeyedState& next)
 {
     std::swap(s->accounts, next.s.accounts);
     std::swap(s->nodes, next.s.nodes);
-    if (next.replaceRecords) {
+    if (next.fresh) {
         std::swap(s->recordsA, next.s.recordsA);
         std::swap(s->recordsB, next.s.recordsB);
     }
@@ -96,6 +96,18 @@ HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* ope
     return *nothing ? HX_OK : storeRc;
 }
 
+// Whether the identity file at path holds identity: 0, HX_E_SECRSAV_IDCHANGED when it holds
+// another, or the code of its read.
+HxResult holdsIdentity(const char* path, const uint8_t* identity)
+{
+    uint8_t held[kIdentitySize];
+    HxResult rc = ReadIdentity(path, held);
+    if (rc == HX_OK && std::memcmp(held, identity, kIdentitySize) != 0)
+        rc = HX_E_SECRSAV_IDCHANGED;
+    Wipe(held, sizeof held);
+    return rc;
+}
+
 }  // namespace
 
 KeyedState::KeyedState()
@@ -123,6 +135,16 @@ bool NamesPendingIdentity(const SecrSavStore* s, const char* path)
     return e1 || e2 ? given == pending : a == b;
 }
 
+HxResult CheckSealedIdentity(const SecrSavStore* s)
+{
+    if (!s->identity)
+        return HX_OK;  // nothing is sealed: no account can be written
+    HxResult rc = holdsIdentity(s->identityPath, s->identity);
+    if (rc != HX_OK && holdsIdentity(pendingPath(s).c_str(), s->identity) == HX_OK)
+        rc = HX_OK;  // this store's own change, whose renaming of the identity is still to come
+    return rc;
+}
+
 HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)
 {
     if (pendingOpens)
@@ -130,6 +152,10 @@ HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)
     std::string pending = pendingPath(s);
     if (FileUtil_Exists(pending.c_str()) != HX_OK)
         return HX_OK;
+    // The pending file is only ever put in place whole, so one of another size is the key of no
+    // store: a leftover of something else, which would otherwise block every open.
+    if (CannotBeIdentity(pending.c_str()))
+        return FileUtil_DeleteFile(pending.c_str()) == HX_OK ? HX_OK : HX_E_SECRSAV_OPEN;
     uint8_t next[kIdentitySize];
     HxResult rc = ReadIdentity(pending.c_str(), next);
     bool opens = false, nothing = false;
@@ -155,6 +181,10 @@ HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next)
         return HX_E_SECRSAV_NOMASTERKEY;
     FileGuard guard(s);
     HxResult rc = SettleIdentityChange(s, nullptr);  // one that an earlier failure left behind
+    // A rekey or an import seals the store's content again: content sealed under an identity that
+    // another process has replaced since would lose that process's change.
+    if (rc == HX_OK && !next.fresh)
+        rc = CheckSealedIdentity(s);
     if (rc != HX_OK)
         return rc;
     std::string pending = pendingPath(s);

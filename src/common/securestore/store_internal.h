@@ -203,6 +203,8 @@ HxResult SaveStore(SecrSavStore* s);
 HxResult SaveLocked(SecrSavStore* s);
 std::string BackupPath(const SecrSavStore* s);
 HxResult ReadIdentity(const char* path, uint8_t* identity);
+// True for a regular file whose size is not an identity's.
+bool CannotBeIdentity(const char* path);
 // The store's sections after the 3-byte header, masked: 0, HX_E_SECRSAV_NOTHINGTOSAVE or a
 // cipher code. *data is freed by the caller.
 HxResult EncodeStore(SecrSavStore* s, uint8_t mask, uint8_t** data, size_t* length);
@@ -211,10 +213,10 @@ HxResult DecodeStore(SecrSavStore* s, const uint8_t* data, size_t length);
 
 // A change of identity (store_identity.cpp). The store's content under a new identity and
 // master key, built apart from the store: accounts, nodes, store information and, with
-// replaceRecords, the two record tables.
+// fresh (a create: nothing is taken from the store's content), the two record tables.
 struct KeyedState {
     SecrSavStore s{};
-    bool replaceRecords = false;
+    bool fresh = false;
     KeyedState();
     ~KeyedState();
     KeyedState(const KeyedState&) = delete;
@@ -229,6 +231,11 @@ HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next);
 // *pendingOpens (may be null) tells whether the store file belonged to the new identity. Called
 // with the FileGuard held.
 HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens);
+// Whether the store in memory may be written: 0 when its identity file holds the identity it is
+// sealed under (or its own pending file does, for a change of this store still under way);
+// HX_E_SECRSAV_IDCHANGED when another handle or process has changed the identity since, or the
+// code of the identity file's read. Called with the FileGuard held.
+HxResult CheckSealedIdentity(const SecrSavStore* s);
 // True when path, mapped to the host and resolved, is the store's pending identity file.
 bool NamesPendingIdentity(const SecrSavStore* s, const char* path);
 

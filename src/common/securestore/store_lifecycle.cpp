@@ -169,7 +169,7 @@ HxResult Create(SecrSavStore* s, const SecrSavAccountDesc* first)
     if (!s->identityPath[0])
         return HX_E_SECRSAV_NOIDPATH;
     KeyedState next;
-    next.replaceRecords = true;
+    next.fresh = true;
     uint8_t identity[kIdentitySize];
     KeyBuffer masterKey, identityKey;
     HxResult rc = NewIdentity(identity);

@@ -313,18 +313,18 @@ HxResult MainDB_AddChannel(MainDB* db, const ChannelInfoRecord* record)
 {
     if (!db || !record || BadKey(record->Alias, sizeof record->Alias) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        ChannelInfoRecord found;
-        HxResult rc = MainDB_GetChannel(tx, record->Alias, record->RecDBID, &found);
-        if (rc == HX_OK)
-            return HX_E_CHANNEL_EXISTS;
-        if (rc != HX_S_NO_ROW)
-            return rc;
-        ChannelInfoRow row = FromRecord(tx, *record);
-        row.TmShiftPreEvent = 0;
-        row.MinPreBuffer = 0;
-        return tbl::Insert(tx, kTable, &row, "ChannelID", nullptr);
-    });
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) {
+            ChannelInfoRecord found;
+            return tbl::NoRowYet(MainDB_GetChannel(on, record->Alias, record->RecDBID, &found), HX_E_CHANNEL_EXISTS);
+        },
+        [&](MainDB* tx) {
+            ChannelInfoRow row = FromRecord(tx, *record);
+            row.TmShiftPreEvent = 0;
+            row.MinPreBuffer = 0;
+            return tbl::Insert(tx, kTable, &row, "ChannelID", nullptr);
+        });
 }
 
 HxResult MainDB_UpdateChannel(MainDB* db, const ChannelInfoChange* change)

@@ -140,26 +140,31 @@ HxResult MainDB_AddNASServer(MainDB* db, const NASServerRecord* record, int32_t*
 {
     if (!db || !record || !id || BadKey(record->Host, sizeof record->Host))
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        NASServerRecord found;
-        std::memset(&found, 0, sizeof found);
-        HxResult rc = MainDB_GetNASServerInfoByHost(tx, record->Host, &found, 0);
-        if (HX_FAILED(rc))
+    NASServerRecord found;
+    bool missing = false;
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) -> HxResult {
+            std::memset(&found, 0, sizeof found);
+            HxResult rc = MainDB_GetNASServerInfoByHost(on, record->Host, &found, 0);
+            if (HX_FAILED(rc))
+                return rc;
+            missing = rc == HX_S_NO_ROW;
+            return missing || found.InValid ? HX_OK : HX_E_NASSERVER_EXISTS;
+        },
+        [&](MainDB* tx) {
+            NASServerRecord row = Condition(tx);
+            tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
+            if (missing) {
+                tbl::CopyText(row.Host, sizeof row.Host, record->Host);
+                return tbl::Insert(tx, kTable, &row, "NASServerID", id);
+            }
+            row.InValid = 0;
+            HxResult rc = WriteById(tx, found.NASServerID, row, {"InValid", "Domain"});
+            if (rc == HX_OK)
+                *id = found.NASServerID;
             return rc;
-        NASServerRecord row = Condition(tx);
-        tbl::CopyText(row.Domain, sizeof row.Domain, record->Domain);
-        if (rc == HX_S_NO_ROW) {
-            tbl::CopyText(row.Host, sizeof row.Host, record->Host);
-            return tbl::Insert(tx, kTable, &row, "NASServerID", id);
-        }
-        if (!found.InValid)
-            return HX_E_NASSERVER_EXISTS;
-        row.InValid = 0;
-        rc = WriteById(tx, found.NASServerID, row, {"InValid", "Domain"});
-        if (rc == HX_OK)
-            *id = found.NASServerID;
-        return rc;
-    });
+        });
 }
 
 HxResult MainDB_UpdateNASServer(MainDB* db, int32_t id, const NASServerRecord* record)
@@ -186,39 +191,45 @@ HxResult MainDB_InvalidateNASServerByHost(MainDB* db, const char* host)
 {
     if (!db || BadKey(host, NASSERVER_HOST_LEN))
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        NASServerRecord found;
-        std::memset(&found, 0, sizeof found);
-        HxResult rc = MainDB_GetNASServerInfoByHost(tx, host, &found, 0);
-        if (rc == HX_S_NO_ROW)
-            return HX_E_NASSERVER_MISSING;
-        if (rc != HX_OK)
-            return rc;
-        if (found.InValid)
-            return HX_E_NASSERVER_INVALID;
-        NASServerRecord cond = Condition(tx);
-        tbl::CopyText(cond.Host, sizeof cond.Host, host);
-        NASServerRecord row = cond;
-        row.InValid = 1;
-        return tbl::Update(tx, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
-    });
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) -> HxResult {
+            NASServerRecord found;
+            std::memset(&found, 0, sizeof found);
+            HxResult rc = MainDB_GetNASServerInfoByHost(on, host, &found, 0);
+            if (rc == HX_S_NO_ROW)
+                return HX_E_NASSERVER_MISSING;
+            if (rc != HX_OK)
+                return rc;
+            return found.InValid ? HX_E_NASSERVER_INVALID : HX_OK;
+        },
+        [&](MainDB* tx) {
+            NASServerRecord cond = Condition(tx);
+            tbl::CopyText(cond.Host, sizeof cond.Host, host);
+            NASServerRecord row = cond;
+            row.InValid = 1;
+            return tbl::Update(tx, kTable, &row, {"InValid"}, &cond, {"Host", "StationGUID"});
+        });
 }
 
 HxResult MainDB_InvalidateNASServer(MainDB* db, int32_t id)
 {
     if (!db || id < 1)
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        NASServerRecord found;
-        HxResult rc = ReadValidById(tx, id, &found);
-        if (rc != HX_OK)
-            return rc;
-        if (found.Count >= 1)
-            return HX_E_NASSERVER_INUSE;
-        NASServerRecord row = Condition(tx);
-        row.InValid = 1;
-        return WriteById(tx, id, row, {"InValid"});
-    });
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) -> HxResult {
+            NASServerRecord found;
+            HxResult rc = ReadValidById(on, id, &found);
+            if (rc != HX_OK)
+                return rc;
+            return found.Count >= 1 ? HX_E_NASSERVER_INUSE : HX_OK;
+        },
+        [&](MainDB* tx) {
+            NASServerRecord row = Condition(tx);
+            row.InValid = 1;
+            return WriteById(tx, id, row, {"InValid"});
+        });
 }
 
 }  // extern "C"

@@ -143,16 +143,17 @@ HxResult MainDB_AddRecordDBInfo(MainDB* db, const RecordDBInfoRecord* record)
 {
     if (!db || !record || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        HxResult rc = Exists(tx, record->RecDBID);
-        if (rc == HX_OK)
-            return HX_E_RECDBINFO_EXISTS;
-        if (rc != HX_E_RECDBINFO_MISSING)
-            return rc;
-        RecordDBInfoRow row = FromRecord(tx, *record);
-        row.RecPathID = 0;
-        return tbl::Insert(tx, kTable, &row, nullptr, nullptr);
-    });
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) {
+            RecordDBInfoRecord found;
+            return tbl::NoRowYet(MainDB_GetRecordDBInfo(on, record->RecDBID, &found), HX_E_RECDBINFO_EXISTS);
+        },
+        [&](MainDB* tx) {
+            RecordDBInfoRow row = FromRecord(tx, *record);
+            row.RecPathID = 0;
+            return tbl::Insert(tx, kTable, &row, nullptr, nullptr);
+        });
 }
 
 HxResult MainDB_UpdateRecordDBInfo(MainDB* db, const RecordDBInfoChange* change)

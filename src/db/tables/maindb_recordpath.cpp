@@ -136,15 +136,16 @@ HxResult Add(MainDB* db, const RecordPathRecord* record, int32_t* id)
 {
     if (!db || !record || BadKey(record->Path, sizeof record->Path) || record->RecDBID < 1)
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        HxResult rc = Exists(tx, record->Path);
-        if (rc == HX_OK)
-            return HX_E_RECORDPATH_EXISTS;
-        if (rc != HX_E_RECORDPATH_MISSING)
-            return rc;
-        RecordPathRow row = FromRecord(tx, *record);
-        return tbl::Insert(tx, kTable, &row, "RecPathID", id);
-    });
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) {
+            RecordPathRecord found;
+            return tbl::NoRowYet(MainDB_GetRecordPathByPath(on, record->Path, &found), HX_E_RECORDPATH_EXISTS);
+        },
+        [&](MainDB* tx) {
+            RecordPathRow row = FromRecord(tx, *record);
+            return tbl::Insert(tx, kTable, &row, "RecPathID", id);
+        });
 }
 
 template <size_t N>

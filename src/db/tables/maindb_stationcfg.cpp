@@ -268,18 +268,18 @@ HxResult MainDB_AddStationRevision(MainDB* db, uint32_t revId, uint32_t number)
 {
     if (!db || BadId(revId) || BadId(number))
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) {
-        uint32_t current = 0;
-        HxResult rc = MainDB_GetStationRevision(tx, revId, &current);
-        if (rc == HX_OK)
-            return HX_E_STATIONREVISION_EXISTS;
-        if (rc != HX_S_NO_ROW)
-            return rc;
-        RevisionRow row = StationRow<RevisionRow>(tx);
-        row.RevID = static_cast<int32_t>(revId);
-        row.RevNum = static_cast<int32_t>(number);
-        return tbl::Insert(tx, kRevisionTable, &row, nullptr, nullptr);
-    });
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) {
+            uint32_t current = 0;
+            return tbl::NoRowYet(MainDB_GetStationRevision(on, revId, &current), HX_E_STATIONREVISION_EXISTS);
+        },
+        [&](MainDB* tx) {
+            RevisionRow row = StationRow<RevisionRow>(tx);
+            row.RevID = static_cast<int32_t>(revId);
+            row.RevNum = static_cast<int32_t>(number);
+            return tbl::Insert(tx, kRevisionTable, &row, nullptr, nullptr);
+        });
 }
 
 HxResult MainDB_SetStationRevision(MainDB* db, uint32_t revId, uint32_t number)

@@ -344,58 +344,65 @@ HxResult MainDB_AddUser(MainDB* db, UserInfoChange* change)
 {
     if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount))
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        UserInfoRow found;
-        HxResult rc = FindForWrite(tx, change->LoginAccount, &found);
-        if (HX_FAILED(rc))
+    UserInfoRow found;
+    bool exists = false;
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) -> HxResult {
+            HxResult rc = FindForWrite(on, change->LoginAccount, &found);
+            if (HX_FAILED(rc))
+                return rc;
+            exists = rc == HX_OK;
+            return exists && Valid(found) ? HX_E_USER_INUSE : HX_OK;
+        },
+        [&](MainDB* tx) {
+            UserInfoRow row = Blank();
+            FromChange(*change, &row);
+            HxResult rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, true);
+            if (rc != HX_OK)
+                return rc;
+            if (!exists)
+                return InsertUser(tx, &row, &change->UserID);
+            row.InValid = 0;
+            rc = WriteUser(tx, found.UserID, &row,
+                           {"LoginAccount", "InValid", "NickName", "CrTime", "ModTime", "CrUserID", "ModUserID",
+                            "AuthType", "ADClass", "ADsPath", "ADGroupID", "AccessibleDevice", "TimecardID",
+                            "LoginLimitEachTime", "LoginLimitEachDay", "PlaybackRangeMinutes", "EnablePlaybackRange"});
+            if (rc == HX_OK)
+                change->UserID = static_cast<uint32_t>(found.UserID);
             return rc;
-        bool exists = rc == HX_OK;
-        if (exists && Valid(found))
-            return HX_E_USER_INUSE;
-        UserInfoRow row = Blank();
-        FromChange(*change, &row);
-        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, true);
-        if (rc != HX_OK)
-            return rc;
-        if (!exists)
-            return InsertUser(tx, &row, &change->UserID);
-        row.InValid = 0;
-        rc = WriteUser(tx, found.UserID, &row,
-                       {"LoginAccount", "InValid", "NickName", "CrTime", "ModTime", "CrUserID", "ModUserID", "AuthType",
-                        "ADClass", "ADsPath", "ADGroupID", "AccessibleDevice", "TimecardID", "LoginLimitEachTime",
-                        "LoginLimitEachDay", "PlaybackRangeMinutes", "EnablePlaybackRange"});
-        if (rc == HX_OK)
-            change->UserID = static_cast<uint32_t>(found.UserID);
-        return rc;
-    });
+        });
 }
 
 HxResult MainDB_UpdateUser(MainDB* db, const UserInfoChange* change)
 {
     if (!db || !change || BadKey(change->LoginAccount, sizeof change->LoginAccount) || change->UserID > INT32_MAX)
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        UserInfoRow user;
-        HxResult rc = change->UserID ? MainDB_GetUserByID(tx, static_cast<int32_t>(change->UserID), &user)
-                                     : MainDB_GetUser(tx, change->LoginAccount, &user);
-        if (rc == HX_S_NO_ROW)
-            return HX_E_USER_MISSING;
-        if (rc != HX_OK)
-            return rc;
-        UserInfoRow other;
-        rc = MainDB_GetUser(tx, change->LoginAccount, &other);
-        if (HX_FAILED(rc))
-            return rc;
-        if (rc == HX_OK && other.UserID != user.UserID && Valid(other))
-            return HX_E_USER_INUSE;
-        UserInfoRow row = Blank();
-        FromChange(*change, &row);
-        rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, false);
-        if (rc != HX_OK)
-            return rc;
-        return WriteUser(tx, user.UserID, &row,
-                         {"LoginAccount", "NickName", "AuthType", "ADClass", "ADsPath", "ModTime", "ModUserID"});
-    });
+    UserInfoRow user;
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) -> HxResult {
+            HxResult rc = change->UserID ? MainDB_GetUserByID(on, static_cast<int32_t>(change->UserID), &user)
+                                         : MainDB_GetUser(on, change->LoginAccount, &user);
+            if (rc == HX_S_NO_ROW)
+                return HX_E_USER_MISSING;
+            if (rc != HX_OK)
+                return rc;
+            UserInfoRow other;
+            rc = MainDB_GetUser(on, change->LoginAccount, &other);
+            if (HX_FAILED(rc))
+                return rc;
+            return rc == HX_OK && other.UserID != user.UserID && Valid(other) ? HX_E_USER_INUSE : HX_OK;
+        },
+        [&](MainDB* tx) {
+            UserInfoRow row = Blank();
+            FromChange(*change, &row);
+            HxResult rc = Stamp(tx, change->OperatorAccount, change->OperatorAddress, &row, false);
+            if (rc != HX_OK)
+                return rc;
+            return WriteUser(tx, user.UserID, &row,
+                             {"LoginAccount", "NickName", "AuthType", "ADClass", "ADsPath", "ModTime", "ModUserID"});
+        });
 }
 
 HxResult MainDB_SetDirectoryUser(MainDB* db, UserInfoChange* change)
@@ -428,24 +435,27 @@ HxResult MainDB_InvalidateUser(MainDB* db, const char* operatorAccount, const ch
 {
     if (!db || !operatorAccount || !operatorAddress || BadKey(account, MAINDB_ACCOUNT_LEN))
         return HX_E_INVALIDARG;
-    return tbl::AsOneUnit(db, tbl::Db::Main, [&](MainDB* tx) -> HxResult {
-        UserInfoRow found;
-        HxResult rc = MainDB_GetUser(tx, account, &found);
-        if (rc == HX_S_NO_ROW)
-            return HX_E_USER_MISSING;
-        if (rc != HX_OK)
-            return rc;
-        if (!Valid(found))
-            return HX_E_USER_INVALID;
-        if (found.UserID == 1)
-            return HX_E_USER_BUILTIN;
-        UserInfoRow row = Blank();
-        row.InValid = -1;
-        rc = Stamp(tx, operatorAccount, operatorAddress, &row, false);
-        if (rc != HX_OK)
-            return rc;
-        return WriteUser(tx, found.UserID, &row, {"InValid", "ModUserID", "ModTime"});
-    });
+    UserInfoRow found;
+    return tbl::CheckThenWrite(
+        db, tbl::Db::Main,
+        [&](MainDB* on) -> HxResult {
+            HxResult rc = MainDB_GetUser(on, account, &found);
+            if (rc == HX_S_NO_ROW)
+                return HX_E_USER_MISSING;
+            if (rc != HX_OK)
+                return rc;
+            if (!Valid(found))
+                return HX_E_USER_INVALID;
+            return found.UserID == 1 ? HX_E_USER_BUILTIN : HX_OK;
+        },
+        [&](MainDB* tx) {
+            UserInfoRow row = Blank();
+            row.InValid = -1;
+            HxResult rc = Stamp(tx, operatorAccount, operatorAddress, &row, false);
+            if (rc != HX_OK)
+                return rc;
+            return WriteUser(tx, found.UserID, &row, {"InValid", "ModUserID", "ModTime"});
+        });
 }
 
 HxResult MainDB_SetUserAccessibleDevice(MainDB* db, const char* account, uint16_t value)

@@ -42,9 +42,14 @@ static int GroupOf(Db which)
     return which == Db::Log ? MAINDB_GROUP_LOG : MAINDB_GROUP_MAIN;
 }
 
+bool InTransaction(MainDB* db, Db which)
+{
+    return db->groups[GroupOf(which)].keep != 0;
+}
+
 HxResult OwnTransaction(MainDB* db, Db which, MainDB** tx)
 {
-    if (db->groups[GroupOf(which)].keep) {
+    if (InTransaction(db, which)) {
         *tx = db;
         return HX_OK;
     }

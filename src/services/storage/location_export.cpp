@@ -55,7 +55,8 @@ void exportDateFolder(ExportRun& run, const std::string& dateFolder, const std::
         if (run.locations.find(MakeLocationKey(LocName_Before(name))) == run.locations.end())
             continue;
         std::string sourceFolder = locfs::Join(dateFolder, name);
-        if (!locfs::Exists(locfs::Join(sourceFolder, dbName)))
+        if (locfs::FolderType(sourceFolder, run.messages) == fs::file_type::symlink ||
+            !locfs::Exists(locfs::Join(sourceFolder, dbName)))
             continue;
         exportLocationFolder(run, sourceFolder, locfs::Join(locfs::Join(run.destination, date), name));
     }
@@ -64,10 +65,10 @@ void exportDateFolder(ExportRun& run, const std::string& dateFolder, const std::
 void walk(ExportRun& run, const std::string& source)
 {
     for (const auto& name : locfs::List(source)) {
-        if (!LocName_IsDateFolder(name))
+        if (!LocName_IsDateFolder(name) || !inRange(run, name))
             continue;
         std::string dateFolder = locfs::Join(source, name);
-        if (!locfs::IsDirectory(dateFolder) || !inRange(run, name))
+        if (locfs::FolderType(dateFolder, run.messages) != fs::file_type::directory)
             continue;
         exportDateFolder(run, dateFolder, name);
     }

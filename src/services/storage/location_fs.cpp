@@ -74,13 +74,13 @@ std::error_code WinError(uint32_t code)
 std::vector<std::string> List(const std::string& folder)
 {
     std::vector<std::string> names;
-    fs::path host;
+    fs::path host = hostPathOrThrow(folder);
     std::error_code ec;
-    if (!hostPath(folder, host, ec))
-        return names;
     fs::directory_iterator it(host, ec);
-    if (ec)
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
         return names;
+    if (ec)
+        throw fs::filesystem_error("directory_iterator::directory_iterator", host, ec);
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
@@ -94,9 +94,22 @@ std::vector<std::string> List(const std::string& folder)
     return names;
 }
 
-bool IsDirectory(const std::string& path)
+fs::file_type OwnType(const std::string& path)
 {
-    return fs::is_directory(hostPathOrThrow(path));
+    fs::path host = hostPathOrThrow(path);
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(host, ec);
+    if (ec && st.type() != fs::file_type::not_found)
+        throw fs::filesystem_error("symlink_status", host, ec);
+    return st.type();
+}
+
+fs::file_type FolderType(const std::string& path, std::list<std::string>& messages)
+{
+    fs::file_type type = OwnType(path);
+    if (type == fs::file_type::symlink)
+        messages.push_back("path: " + path + " is a symbolic link, not followed");
+    return type;
 }
 
 fs::file_status Status(const std::string& path, std::error_code& ec)
@@ -111,6 +124,15 @@ bool Exists(const std::string& path)
 {
     std::error_code ec;
     fs::file_type type = Status(path, ec).type();
+    if (ec == std::errc::permission_denied) {
+        // Either a folder on the way cannot be searched, or the entry is a link into one: only
+        // the first leaves the question open.
+        fs::path host = hostPathOrThrow(path);
+        std::error_code own;
+        (void)fs::symlink_status(host, own);
+        if (own == std::errc::permission_denied)
+            throw fs::filesystem_error("status", host, ec);
+    }
     return type != fs::file_type::not_found && type != fs::file_type::none;
 }
 

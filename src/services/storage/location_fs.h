@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,18 +17,27 @@ std::string Join(const std::string& base, const std::string& name);
 // A Windows status code as an error code; its text is the system's text for that code.
 std::error_code WinError(uint32_t code);
 
-// Entry names of folder, sorted by name, as an NTFS listing comes. A folder that cannot be opened
-// lists nothing; an error while reading it throws std::filesystem::filesystem_error. A name that
-// holds a backslash cannot be part of a path text and is left out.
+// Entry names of folder, sorted by name, as an NTFS listing comes. A folder that is gone lists
+// nothing; one that cannot be read, and an error while reading it, throw
+// std::filesystem::filesystem_error: a folder left unread must not pass for an empty one. A name
+// that holds a backslash cannot be part of a path text and is left out.
 std::vector<std::string> List(const std::string& folder);
 
-// true when path is a folder (links followed); a status error other than "not found" throws.
-bool IsDirectory(const std::string& path);
+// The kind of path itself, links not followed; not_found when nothing is there. Any other status
+// error throws std::filesystem::filesystem_error.
+std::filesystem::file_type OwnType(const std::string& path);
+
+// OwnType of a date folder or location folder, which the operations never follow when it is a
+// symbolic link: recording folders lie on shares that others write to, and a link there may lead
+// anywhere. A link is reported in messages as passed over.
+std::filesystem::file_type FolderType(const std::string& path, std::list<std::string>& messages);
 
 // Status with links followed; host-path failures and status errors land in ec.
 std::filesystem::file_status Status(const std::string& path, std::error_code& ec);
 
-// true when anything exists under path (links followed); a status error counts as nothing.
+// true when anything exists under path (links followed); a status error counts as nothing,
+// except a folder on the way that cannot be searched, which throws
+// std::filesystem::filesystem_error: what it holds is not known.
 bool Exists(const std::string& path);
 
 // true when folder can be opened and holds no entry; any error gives false.

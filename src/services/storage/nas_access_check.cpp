@@ -4,6 +4,9 @@
 
 #include <halvexa/str.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -28,17 +31,19 @@ static bool isText(const std::string& path)
     return rc == 0;
 }
 
-// Opens the test file for appending; the last error tells why when it cannot be opened.
-static FILE* openTestFile(const std::string& file, std::string& host)
+// Opens the test file for appending; the last error tells why when it cannot be opened. Other
+// machines write to the share, so a link put in the test file's place is not followed (it would
+// let them make the server create files wherever it may write): it counts as no access.
+static int openTestFile(const std::string& file, std::string& host)
 {
     uint32_t error = 0;
     host = Plat_HostPathString(file, &error);
     if (error)
-        return nullptr;
-    FILE* f = std::fopen(host.c_str(), "a+");
-    if (!f)
-        Plat_FailErrno(errno);
-    return f;
+        return -1;
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        errno == ELOOP ? Plat_FailCode(PLAT_ERROR_ACCESS_DENIED) : Plat_FailErrno(errno);
+    return fd;
 }
 
 int32_t CNASConnManager::InnerTestOnlineNAS()
@@ -51,12 +56,12 @@ int32_t CNASConnManager::InnerTestOnlineNAS()
         if (!isText(path))
             continue;
         std::string host;
-        FILE* f = openTestFile(path + kTestFileName, host);
-        if (!f) {
+        int fd = openTestFile(path + kTestFileName, host);
+        if (fd < 0) {
             NAS_LOG(HX_LOG_FAILURE, "Cannot access NAS %s, error %X", path.c_str(), Plat_GetLastError());
             continue;
         }
-        std::fclose(f);
+        close(fd);
         if (std::remove(host.c_str()) != 0) {
             Plat_FailErrno(errno);
             NAS_LOG(HX_LOG_FAILURE, "Cannot test file in NAS %s, error %X", path.c_str(), Plat_GetLastError());

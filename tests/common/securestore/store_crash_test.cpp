@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -32,12 +31,9 @@ namespace {
 
 constexpr int kProgressFd = 3;
 
-// What the store should hold: every account but "server", every node.
-struct Model {
+// What the store should hold, and the identity file that opens it.
+struct Model : Content {
     std::string identityPath;
-    std::map<std::string, std::string> accounts;
-    std::map<std::string, std::pair<std::string, std::string>> nodes;  // name -> user, secret
-    bool SameContent(const Model& o) const { return accounts == o.accounts && nodes == o.nodes; }
 };
 
 enum Op { kSave, kRekey, kImport, kCreate, kOps };
@@ -143,48 +139,6 @@ HxResult ApplyToStore(const Step& st, Model m, SecrSavStore* s)
     }
 }
 
-std::string secretText(const uint8_t* secret)
-{
-    const char* p = reinterpret_cast<const char*>(secret);
-    return std::string(p, strnlen(p, 64));
-}
-
-HxResult ReadModel(SecrSavStore* s, Model& out)
-{
-    uint32_t accounts = 0, nodes = 0;
-    HxResult rc = SecrSav_DoOper(eSecrSavOper_GetAccountCount, s, &accounts);
-    if (rc == 0)
-        rc = SecrSav_DoOper(eSecrSavOper_GetNodeCount, s, &nodes);
-    std::vector<SecrSavAccountDesc> a(accounts);
-    std::vector<SecrSavNode> n(nodes);
-    for (auto& d : a)
-        d.size = sizeof d;
-    for (auto& d : n)
-        d.size = sizeof d;
-    if (rc == 0 && accounts)
-        rc = SecrSav_DoOper(eSecrSavOper_ListAccounts, s, a.data(), accounts);
-    if (rc == 0 && nodes)
-        rc = SecrSav_DoOper(eSecrSavOper_ListNodes, s, n.data(), nodes);
-    for (const auto& d : a)
-        if (std::strcmp(d.name, "server") != 0)
-            out.accounts[d.name] = secretText(d.secret);
-    for (const auto& d : n)
-        out.nodes[d.name] = {d.user, secretText(d.secret)};
-    return rc;
-}
-
-SecrSavOpenParam OpenParam(const std::string& identity, const std::string& store, uint32_t mode)
-{
-    SecrSavOpenParam p{};
-    p.size = sizeof p;
-    p.version = 1;
-    std::strncpy(p.identityPath, identity.c_str(), sizeof p.identityPath - 1);
-    std::strncpy(p.storePath, store.c_str(), sizeof p.storePath - 1);
-    p.mode = mode;
-    p.initialAccount = Account("admin", "admin-secret");
-    return p;
-}
-
 void Report(const std::string& line)
 {
     std::string text = line + "\n";
@@ -210,7 +164,7 @@ TEST(StoreCrash, DISABLED_ChangeLoop)
     }
     Model m;
     m.identityPath = identity;
-    ReadModel(s, m);
+    ReadContent(s, m);
     Report("r");
     for (uint32_t k = 0;; ++k) {
         Step st = MakeStep(seed, k, folder);
@@ -402,7 +356,7 @@ TEST(StoreCrash, KilledChangesLeaveAReadableStore)
             break;
         }
         Model got;
-        ASSERT_EQ(ReadModel(s, got), 0);
+        ASSERT_EQ(ReadContent(s, got), 0);
         SecrSav_DoOper(eSecrSavOper_Close, &s);
         EXPECT_FALSE(std::filesystem::exists(store + ".identity.new"));
         // Where both hold the same content the confirmed identity path is taken: it opens the

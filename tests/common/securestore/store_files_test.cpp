@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 
 #include <halvexa/crypto.h>
 
@@ -12,11 +11,6 @@
 using namespace sstest;
 
 namespace {
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Fills a store with one of everything it keeps.
 void fill(SecrSavStore* s)
@@ -126,7 +120,7 @@ TEST_F(StoreTest, DamagedStoreFileFallsBackToTheBackup)
         {"garbage", std::string(good.size(), '\x01')},
     };
     for (const auto& c : cases) {
-        writeBytes(store(), c.bytes);
+        WriteBytes(store(), c.bytes);
         ASSERT_EQ(OpenExisting(&s), 0) << c.what;
         expectFilled(s);
         SecrSav_DoOper(eSecrSavOper_Close, &s);
@@ -137,8 +131,8 @@ TEST_F(StoreTest, DamagedStoreFileFallsBackToTheBackup)
     SecrSav_DoOper(eSecrSavOper_Close, &s);
     EXPECT_EQ(hxtest::ReadFile(store()), good);
 
-    writeBytes(store(), "\x02");
-    writeBytes(backup(), good.substr(0, 40));
+    WriteBytes(store(), "\x02");
+    WriteBytes(backup(), good.substr(0, 40));
     EXPECT_NE(OpenExisting(&s), 0);
     EXPECT_EQ(s, nullptr);
     std::filesystem::remove(identity());
@@ -152,7 +146,7 @@ TEST_F(StoreTest, SaveWithoutAccountsKeepsTheLastGoodStore)
     const std::string good = hxtest::ReadFile(store());
     for (const char* name : {"server", "admin"})
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_DeleteAccount, s, name), 0);
-    writeBytes(store(), "damaged");
+    WriteBytes(store(), "damaged");
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), HX_E_SECRSAV_NOTHINGTOSAVE);
     EXPECT_EQ(hxtest::ReadFile(store()), good);  // the readable backup came back
 }
@@ -178,7 +172,6 @@ TEST_F(StoreTest, RekeyImportAndEmptyCopyKeepSecretsReadable)
     hxtest::TempDir other;
     std::string otherId = other.file("other.key");
     std::filesystem::copy_file(identity(), otherId);
-    writeBytes(identity(), oldIdentity);  // the old identity file no longer matters
     ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, otherId.c_str()), 0);
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, ""), HX_E_INVALIDARG);
     EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, other.file("none").c_str()), HX_E_SECRSAV_MISSING);
@@ -256,7 +249,7 @@ TEST_F(StoreTest, IdentityChangeWithAFailedSaveKeepsTheOldStore)
         CreateStore();
         fill(s);
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Save, s), 0);
-        writeBytes(imported, std::string(96, 'i'));
+        WriteBytes(imported, std::string(96, 'i'));
         const std::string identityBefore = hxtest::ReadFile(identity());
         const std::string storeBefore = hxtest::ReadFile(store());
         std::filesystem::remove(backup());
@@ -316,13 +309,16 @@ TEST_F(StoreTest, OpenSettlesAnInterruptedRekey)
             for (const auto& [path, bytes] : files) {
                 std::filesystem::remove(path);
                 if (*bytes != none)
-                    writeBytes(path, *bytes);
+                    WriteBytes(path, *bytes);
             }
             if (copyFirst && c.identity != none) {
                 SecrSavOpenParam p = Param(0);
                 std::strcpy(p.storePath, copy.c_str());
                 SecrSavStore* other = nullptr;
-                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p), 0);
+                // The copy is sealed under the old identity: once the rekey is done it no longer
+                // opens with the identity file, and says so.
+                EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &other, &p),
+                          c.identity == oldId ? 0 : HX_E_SECRSAV_MISMATCH);
                 SecrSav_DoOper(eSecrSavOper_Close, &other);
                 EXPECT_EQ(std::filesystem::exists(pending()), c.pending != none);
                 EXPECT_EQ(hxtest::ReadFile(identity()), c.identity);
@@ -345,9 +341,9 @@ TEST_F(StoreTest, PendingIdentityOfAStoreThatCannotBeReadStays)
 {
     CreateStore();
     SecrSav_DoOper(eSecrSavOper_Close, &s);
-    writeBytes(pending(), std::string(96, 'p'));
-    writeBytes(store(), "damaged");
-    writeBytes(backup(), "damaged");
+    WriteBytes(pending(), std::string(96, 'p'));
+    WriteBytes(store(), "damaged");
+    WriteBytes(backup(), "damaged");
     EXPECT_NE(OpenExisting(&s), 0);
     EXPECT_TRUE(std::filesystem::exists(pending()));
     std::filesystem::remove(store());
@@ -379,9 +375,9 @@ TEST_F(StoreTest, FirstCreateKilledInItsBackupDoesNotBlockTheNext)
         SCOPED_TRACE(c.what);
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
             std::filesystem::remove_all(e.path());
-        writeBytes(pending(), id);
+        WriteBytes(pending(), id);
         if (c.backup != none)
-            writeBytes(backup(), c.backup);
+            WriteBytes(backup(), c.backup);
         SecrSavOpenParam p = Param(SECRSAV_MODE_CREATE);
         ASSERT_EQ(SecrSav_DoOper(eSecrSavOper_Open, &s, &p), 0);
         SecrSavNode n = Node("N_1", "nasuser", "ab");
@@ -418,7 +414,7 @@ TEST_F(StoreTest, ImportOfTheStoresPendingFileIsRefused)
     const std::string spellings[] = {pending(), backslashed, dotted, link};
     for (const std::string& path : spellings) {
         SCOPED_TRACE(path);
-        writeBytes(pending(), caller);
+        WriteBytes(pending(), caller);
         EXPECT_EQ(SecrSav_DoOper(eSecrSavOper_ImportIdentity, s, path.c_str()), HX_E_INVALIDARG);
         EXPECT_EQ(hxtest::ReadFile(pending()), caller);
         EXPECT_EQ(hxtest::ReadFile(identity()), identityBefore);

@@ -49,6 +49,28 @@ std::string record(const std::string& name, uint8_t emptyTag)
     return tlv(33, fields);
 }
 
+// The "server" account of a store file as written, whole: the one account whose secret a store
+// cannot be opened without.
+std::string serverAccount(const std::string& stored)
+{
+    std::string plain = stored.substr(3);
+    for (char& c : plain)
+        c = static_cast<char>(c ^ stored[2]);
+    TlvReader sections(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+    for (Tlv section; sections.Next(section) == 0;) {
+        if (section.tag != 12)
+            continue;
+        TlvReader accounts(section.value, section.length);
+        for (Tlv a; accounts.Next(a) == 0;) {
+            Tlv name;
+            TlvReader(a.value, a.length).Next(name);
+            if (std::string(reinterpret_cast<const char*>(name.value), name.length) == "server")
+                return tlv(2, std::string(reinterpret_cast<const char*>(a.value), a.length));
+        }
+    }
+    return "";
+}
+
 std::string file(const std::string& sections, uint8_t mask = 0x5a, uint8_t version = 1)
 {
     std::string out{char(version), 1, char(mask)};
@@ -98,7 +120,9 @@ TEST_F(StoreTest, CorruptStoreFilesAreRefused)
 {
     CreateStore();
     SecrSav_DoOper(eSecrSavOper_Close, &s);
-    const std::string accounts = tlv(12, account("server") + account("admin"));
+    const std::string server = serverAccount(hxtest::ReadFile(store()));
+    ASSERT_FALSE(server.empty());
+    const std::string accounts = tlv(12, server + account("admin"));
     struct Case {
         const char* what;
         std::string bytes;
@@ -111,8 +135,9 @@ TEST_F(StoreTest, CorruptStoreFilesAreRefused)
         {"header only", file(""), HX_E_SECRSAV_NOACCOUNT},
         {"two bytes", std::string("\x01\x01", 2), HX_E_SECRSAV_FIELD},
         {"no server account", file(tlv(12, account("admin")) + info()), HX_E_SECRSAV_NOACCOUNT},
-        {"account section ends at an empty field",
-         file(tlv(12, account("server") + tlv(2, tlv(3, ""))) + info()), 0},
+        {"server of another identity", file(tlv(12, account("server") + account("admin")) + info()),
+         HX_E_SECRSAV_MISMATCH},
+        {"account section ends at an empty field", file(tlv(12, server + tlv(2, tlv(3, ""))) + info()), 0},
         {"account field out of order", file(tlv(12, account("server") + tlv(2, tlv(4, "x"))) + info()),
          HX_E_SECRSAV_FIELD},
         {"account name too long", file(tlv(12, account("server") + account(std::string(65, 'n'))) + info()),

@@ -3,6 +3,7 @@
 // the sqlite3 command.
 #include <halvexa/maindb_channelinfo.h>
 #include <halvexa/maindb_nasserver.h>
+#include <halvexa/maindb_recdbinfo.h>
 #include <halvexa/maindb_recordpath.h>
 #include <halvexa/maindb_stationcfg.h>
 #include <halvexa/maindb_user.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,16 +23,6 @@
 
 namespace tabletest {
 namespace {
-
-bool WaitForFile(const char* name, int ms)
-{
-    for (int i = 0; i < ms; ++i) {
-        if (access(name, F_OK) == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 // Adds what the job "firsts n" adds: for i from 1 to n, each of the rows that a record function
 // creates when it finds none. Another process adds the same rows at the same moment, so each
@@ -110,6 +102,23 @@ protected:
             EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << jobs[i] << ":\n" << log;
         }
     }
+    // The sqlite3 command on the station's main file, its output in log, once it has run
+    // statements (leaving their transaction open); null when it does not get that far.
+    FILE* OutsideSession(const char* log, const char* statements)
+    {
+        std::remove("ready");
+        FILE* p = popen(("sqlite3 -batch '" + mainFile + "' > " + log + " 2>&1").c_str(), "w");
+        if (!p)
+            return nullptr;
+        std::fputs(statements, p);
+        std::fputs(".system touch ready\n", p);
+        std::fflush(p);
+        if (!WaitForFile("ready", 10000)) {
+            pclose(p);
+            return nullptr;
+        }
+        return p;
+    }
     std::string Count(int32_t id)
     {
         return Main("SELECT Count FROM NASServer WHERE NASServerID = " + std::to_string(id));
@@ -158,12 +167,8 @@ TEST_F(CrossProcessTest, RowsAreUpdatedUnderAnOpenCursorAndAnOutsideReader)
         std::snprintf(p.Path, sizeof p.Path, "D:\\rec%d", i);
         ASSERT_EQ(MainDB_AddRecordPath(db, &p), HX_OK);
     }
-    std::remove("ready");
-    FILE* reader = popen(("sqlite3 -batch '" + mainFile + "' > reader.log 2>&1").c_str(), "w");
+    FILE* reader = OutsideSession("reader.log", "BEGIN;\nSELECT count(*) FROM RecordPath;\n");
     ASSERT_NE(reader, nullptr);
-    std::fputs("BEGIN;\nSELECT count(*) FROM RecordPath;\n.system touch ready\n", reader);
-    std::fflush(reader);
-    ASSERT_TRUE(WaitForFile("ready", 10000));
 
     MainDBCursor* cursor = nullptr;
     RecordPathChange change{};
@@ -188,6 +193,92 @@ TEST_F(CrossProcessTest, RowsAreUpdatedUnderAnOpenCursorAndAnOutsideReader)
     EXPECT_EQ(hxtest::ReadFile(work.file("reader.log")), "3\n0,0,0\n");
     EXPECT_EQ(Main("SELECT group_concat(ReserveSpace) FROM (SELECT ReserveSpace FROM RecordPath ORDER BY Path)"),
               "100,200,300");
+}
+
+// What a check finds (a key that exists, a row that is missing or invalid already) is reported at
+// once while another writer holds the database: the caller's own transaction of the same object,
+// or another process in a write transaction. Waiting for the write lock instead would end, after
+// the engine's wait, in the failed begin of the record function's own transaction.
+TEST_F(CrossProcessTest, ChecksAnswerAtOnceWhileAnotherWriterHoldsTheDatabase)
+{
+    RecordDBInfoRecord recDB{};
+    recDB.RecDBID = 1;
+    ASSERT_EQ(MainDB_AddRecordDBInfo(db, &recDB), HX_OK);
+    RecordPathRecord path{};
+    path.RecDBID = 1;
+    std::strcpy(path.Path, "D:\\held");
+    ASSERT_EQ(MainDB_AddRecordPath(db, &path), HX_OK);
+    ChannelInfoRecord channel{};
+    channel.RecDBID = 1;
+    std::strcpy(channel.Alias, "held/c1");
+    ASSERT_EQ(MainDB_AddChannel(db, &channel), HX_OK);
+    NASServerRecord used{}, gone{};
+    std::strcpy(used.Host, "filer");
+    std::strcpy(gone.Host, "gone");
+    int32_t usedId = 0, goneId = 0, id = 0;
+    ASSERT_EQ(MainDB_AddNASServer(db, &used, &usedId), HX_OK);
+    ASSERT_EQ(MainDB_IncreaseNASServerCount(db, usedId), HX_OK);
+    ASSERT_EQ(MainDB_AddNASServer(db, &gone, &goneId), HX_OK);
+    ASSERT_EQ(MainDB_InvalidateNASServer(db, goneId), HX_OK);
+    ASSERT_EQ(MainDB_AddStationRevision(db, 5, 1), HX_OK);
+    UserInfoChange alice{}, bob{}, nobody{};
+    for (UserInfoChange* u : {&alice, &bob, &nobody}) {
+        std::strcpy(u->OperatorAccount, "admin");
+        std::strcpy(u->OperatorAddress, "10.0.0.9");
+    }
+    std::strcpy(alice.LoginAccount, "alice");
+    std::strcpy(bob.LoginAccount, "bob");
+    std::strcpy(nobody.LoginAccount, "nobody");
+    ASSERT_EQ(MainDB_AddUser(db, &alice), HX_OK);
+    ASSERT_EQ(MainDB_AddUser(db, &bob), HX_OK);
+    ASSERT_EQ(MainDB_InvalidateUser(db, "admin", "10.0.0.9", "bob"), HX_OK);
+    const std::string before = Main("SELECT count(*) FROM RecordPath") + Main("SELECT total(Count) FROM NASServer");
+
+    struct Case {
+        const char* what;
+        std::function<HxResult()> run;
+        HxResult expect;
+    } cases[] = {
+        {"AddRecordDBInfo", [&] { return MainDB_AddRecordDBInfo(db, &recDB); }, HX_E_RECDBINFO_EXISTS},
+        {"AddRecordPath", [&] { return MainDB_AddRecordPath(db, &path); }, HX_E_RECORDPATH_EXISTS},
+        {"AddRecordPathGetID", [&] { return MainDB_AddRecordPathGetID(db, &path, &id); }, HX_E_RECORDPATH_EXISTS},
+        {"AddChannel", [&] { return MainDB_AddChannel(db, &channel); }, HX_E_CHANNEL_EXISTS},
+        {"AddNASServer", [&] { return MainDB_AddNASServer(db, &used, &id); }, HX_E_NASSERVER_EXISTS},
+        {"InvalidateNASServer in use", [&] { return MainDB_InvalidateNASServer(db, usedId); }, HX_E_NASSERVER_INUSE},
+        {"InvalidateNASServer invalid", [&] { return MainDB_InvalidateNASServer(db, goneId); },
+         HX_E_NASSERVER_INVALID},
+        {"InvalidateNASServerByHost invalid", [&] { return MainDB_InvalidateNASServerByHost(db, "gone"); },
+         HX_E_NASSERVER_INVALID},
+        {"InvalidateNASServerByHost missing", [&] { return MainDB_InvalidateNASServerByHost(db, "none"); },
+         HX_E_NASSERVER_MISSING},
+        {"AddStationRevision", [&] { return MainDB_AddStationRevision(db, 5, 2); }, HX_E_STATIONREVISION_EXISTS},
+        {"AddUser", [&] { return MainDB_AddUser(db, &alice); }, HX_E_USER_INUSE},
+        {"UpdateUser missing", [&] { return MainDB_UpdateUser(db, &nobody); }, HX_E_USER_MISSING},
+        {"InvalidateUser missing", [&] { return MainDB_InvalidateUser(db, "admin", "10.0.0.9", "nobody"); },
+         HX_E_USER_MISSING},
+        {"InvalidateUser invalid", [&] { return MainDB_InvalidateUser(db, "admin", "10.0.0.9", "bob"); },
+         HX_E_USER_INVALID},
+        {"GetUserHistoryID known", [&] { return MainDB_GetUserHistoryID(db, "admin", "10.0.0.9", &id); }, HX_OK},
+    };
+    auto runAll = [&](const char* holder) {
+        for (const Case& c : cases)
+            EXPECT_EQ(Code(c.run()), Code(c.expect)) << holder << ": " << c.what;
+    };
+
+    MainDB* tx = nullptr;
+    ASSERT_EQ(MainDB_BeginTransaction(db, &tx), HX_OK);
+    ASSERT_EQ(MainDB_IncreaseNASServerCount(tx, usedId), HX_OK);  // the write lock is the caller's
+    runAll("own transaction");
+    EXPECT_EQ(MainDB_RollBackTransaction(tx), HX_OK);
+    EXPECT_EQ(MainDB_CloseTransaction(&tx), HX_OK);
+
+    FILE* writer = OutsideSession("writer.log", "BEGIN IMMEDIATE;\nUPDATE NASServer SET Count = Count + 1;\n");
+    ASSERT_NE(writer, nullptr);
+    runAll("another process");
+    std::fputs("ROLLBACK;\n", writer);
+    EXPECT_EQ(pclose(writer), 0);
+    EXPECT_EQ(hxtest::ReadFile(work.file("writer.log")), "");
+    EXPECT_EQ(Main("SELECT count(*) FROM RecordPath") + Main("SELECT total(Count) FROM NASServer"), before);
 }
 
 }  // namespace

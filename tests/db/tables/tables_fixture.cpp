@@ -4,13 +4,32 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace tabletest {
 
 const char kStation[] = "{8E7C0A42-5D1B-4F2A-9C3E-1A2B3C4D5E6F}";
 const char kOtherStation[] = "{00000000-1111-2222-3333-444444444444}";
+
+bool WaitForFile(const std::string& name, int ms)
+{
+    for (int i = 0; i < ms; ++i) {
+        if (access(name.c_str(), F_OK) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::string Code(HxResult rc)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(rc));
+    return text;
+}
 
 
 Store::~Store()

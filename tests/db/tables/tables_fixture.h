@@ -19,6 +19,12 @@ extern const char kOtherStation[];
 
 using hxtest::Sqlite;
 
+// A result code as the suite writes it, "0x80360103", for messages that name it.
+std::string Code(HxResult rc);
+
+// Waits up to ms milliseconds for another process to make file name; whether it came.
+bool WaitForFile(const std::string& name, int ms);
+
 // A secure store of the station, created in the scratch folder, whose nodes the record
 // functions read through the database object.
 struct Store {

@@ -155,21 +155,74 @@ TEST(LocationExport, FailedCopyIsReportedAndTheRestCopied)
                                            "2024-01-05/7-Lobby/z.bin = 2024-01-05/7-Lobby/z.bin"}));
 }
 
-TEST(LocationExport, WalkErrorEndsTheExportAndKeepsTheCopies)
+// A folder that cannot be read ends the export with a line of debugger text and 0x806C0107, not
+// with "nothing matched": the copies made before it stay, and the destination is kept.
+TEST(LocationExport, UnreadableFolderEndsTheExport)
+{
+    const Entries first = {"2024-01-05/", "2024-01-05/7-Lobby/",
+                           "2024-01-05/7-Lobby/2024-01-05.db = 2024-01-05/7-Lobby/2024-01-05.db"};
+    Entries second = first;  // and the folder of the second day, made before it could be listed
+    second.insert(second.end(), {"2024-01-06/", "2024-01-06/7-Lobby/"});
+    struct Case {
+        std::string locked;  // under the source
+        mode_t mode;
+        Entries copied;
+    } cases[] = {
+        {"", 0, {}},
+        {"", 0444, {}},  // listed, but not searchable
+        {"2024-01-06", 0, first},
+        {"2024-01-06", 0300, first},  // searchable, but not listed
+        {"2024-01-06/7-Lobby", 0, first},
+        {"2024-01-06/7-Lobby", 0300, second},
+    };
+    for (const auto& c : cases) {
+        hxtest::TempDir dir;
+        const std::string src = dir.path() + "/src", out = dir.path() + "/out";
+        loctest::Make(src, {"2024-01-05/7-Lobby/2024-01-05.db", "2024-01-06/7-Lobby/2024-01-06.db",
+                            "2024-01-07/7-Lobby/2024-01-07.db"});
+        ASSERT_EQ(chmod((src + "/" + c.locked).c_str(), c.mode), 0);
+        Lines messages;
+        HxResult rc = HX_OK;
+        std::string debug;
+        if (!loctest::RunLocked(dir.path(), src, debug, [&] { rc = ExportFiles(src, {"Loc7"}, "2024-01-01", "2024-01-31", out, messages); }))
+            GTEST_SKIP() << "a folder of mode 0 can still be read here";
+        EXPECT_EQ(rc, HX_E_LOCATION_WALK) << c.locked << " " << c.mode;
+        EXPECT_TRUE(messages.empty()) << c.locked << " " << c.mode;
+        EXPECT_EQ(debug.rfind("ExportFiles failed, ", 0), 0u) << debug;
+        EXPECT_TRUE(fs::is_directory(out)) << c.locked << " " << c.mode;
+        EXPECT_EQ(loctest::Tree(out), c.copied) << c.locked << " " << c.mode;
+    }
+}
+
+// A date folder or location folder that is a link is passed over with a message: nothing of what
+// it leads to, outside the recording folder, is copied, and nothing there changes.
+TEST(LocationExport, LinkedFoldersAreNotFollowed)
 {
     hxtest::TempDir dir;
-    loctest::Make(dir.path() + "/src", {"2024-01-05/7-Lobby/2024-01-05.db", "2024-01-06 -> 2024-01-06",
-                                        "2024-01-07/7-Lobby/2024-01-07.db"});
+    const std::string src = dir.path() + "/src", outside = dir.path() + "/outside", out = dir.path() + "/out";
+    loctest::Make(outside, {"2024-01-06/7-Lobby/2024-01-06.db", "2024-01-06/7-Lobby/secret.bin",
+                            "7-Away/2024-01-05.db", "7-Away/secret.bin"});
+    loctest::Make(src, {"2024-01-05/7-Away -> ../../outside/7-Away", "2024-01-05/7-Lobby/2024-01-05.db",
+                        "2024-01-06 -> ../outside/2024-01-06", "2024-01-07 -> 2024-01-07"});
+    const auto sentinel = loctest::Tree(outside);
+    const auto source = loctest::Tree(src);
     Lines messages;
-    const std::string out = dir.path() + "/out";
-    testing::internal::CaptureStderr();
-    HxResult rc = ExportFiles(dir.path() + "/src", {"Loc7"}, "2024-01-01", "2024-01-31", out, messages);
-    std::string debug = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(rc, HX_E_LOCATION_WALK);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(debug.rfind("ExportFiles failed, ", 0), 0u) << debug;
+    EXPECT_EQ(ExportFiles(src, {"Loc7"}, "2024-01-05", "2024-01-07", out, messages), HX_OK);
+    EXPECT_EQ(messages, (Lines{"path: " + src + "\\2024-01-05\\7-Away is a symbolic link, not followed",
+                               "path: " + src + "\\2024-01-06 is a symbolic link, not followed",
+                               "path: " + src + "\\2024-01-07 is a symbolic link, not followed"}));
     EXPECT_EQ(loctest::Tree(out), (Entries{"2024-01-05/", "2024-01-05/7-Lobby/",
                                            "2024-01-05/7-Lobby/2024-01-05.db = 2024-01-05/7-Lobby/2024-01-05.db"}));
+    EXPECT_EQ(loctest::Tree(outside), sentinel);
+    EXPECT_EQ(loctest::Tree(src), source);
+
+    // Links alone: nothing matched, and the destination goes.
+    messages.clear();
+    EXPECT_EQ(ExportFiles(src, {"Loc7"}, "2024-01-06", "2024-01-07", dir.path() + "/none", messages),
+              HX_S_LOCATION_NOTHING_EXPORTED);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_FALSE(fs::exists(dir.path() + "/none"));
+    EXPECT_EQ(loctest::Tree(outside), sentinel);
 }
 
 TEST(LocationExport, IsEmptyDirectory)

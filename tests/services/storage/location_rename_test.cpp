@@ -116,6 +116,76 @@ TEST(LocationRename, RenamesInEveryDateFolderAndSwaps)
                                          }));
 }
 
+// Which folder each map entry moves: the first entry of its number that the date folder lists
+// at that moment, so that the names the earlier entries gave count, in the same pass and in the
+// second one.
+TEST(LocationRename, EachEntryTakesTheFirstFolderListedThen)
+{
+    struct Case {
+        const char* what;
+        Entries tree;
+        Map map;
+        Entries after;  // every entry of 2024-01-05
+    } cases[] = {
+        {"the first of the number, whatever its camera part",
+         {"7-Alpha/2024-01-05.db", "7-Zulu/2024-01-05.db"},
+         {{"Loc7-Zulu", "Loc5"}},
+         {"5-Alpha/", "5-Alpha/2024-01-05.db", "7-Zulu/", "7-Zulu/2024-01-05.db"}},
+        {"a second entry of the number takes the next folder",
+         {"7-Alpha/2024-01-05.db", "7-Zulu/2024-01-05.db"},
+         {{"Loc7-Alpha", "Loc5"}, {"Loc7-Zulu", "Loc6"}},
+         {"5-Alpha/", "5-Alpha/2024-01-05.db", "6-Zulu/", "6-Zulu/2024-01-05.db"}},
+        {"a file listed first stops the entry",
+         {"7-A.txt", "7-Lobby/2024-01-05.db"},
+         {{"Loc7-Lobby", "Loc9"}},
+         {"7-A.txt", "7-Lobby/", "7-Lobby/2024-01-05.db"}},
+        {"a temporary name is taken by a later entry of the first pass",
+         {"7-Lobby/2024-01-05.db"},
+         {{"Loc7-Lobby", "Loc9"}, {"LocLoc9-Gate", "Loc6"}},
+         {"6-Lobby/", "6-Lobby/2024-01-05.db"}},
+        {"three locations turn round",
+         {"1-A/2024-01-05.db", "2-B/2024-01-05.db", "3-C/2024-01-05.db"},
+         {{"Loc1-A", "Loc2"}, {"Loc2-B", "Loc3"}, {"Loc3-C", "Loc1"}},
+         {"1-C/", "1-C/2024-01-05.db", "2-A/", "2-A/2024-01-05.db", "3-B/", "3-B/2024-01-05.db"}},
+    };
+    for (const auto& c : cases) {
+        hxtest::TempDir dir;
+        Entries tree;
+        for (const auto& e : c.tree)
+            tree.push_back("2024-01-05/" + e);
+        loctest::Make(dir.path(), tree);
+        Lines messages;
+        EXPECT_EQ(RenameLocationFolder(dir.path(), c.map, messages), HX_OK) << c.what;
+        EXPECT_TRUE(messages.empty()) << c.what;
+        Entries after;
+        for (const auto& e : loctest::Tree(dir.path() + "/2024-01-05"))
+            after.push_back(e.substr(0, e.find(" = ")));
+        EXPECT_EQ(after, c.after) << c.what;
+    }
+}
+
+// A date folder or location folder that is a link is passed over with a message: what it leads
+// to, outside the recording folder, is not touched, and the real folder of the number is moved.
+TEST(LocationRename, LinkedFoldersAreNotFollowed)
+{
+    hxtest::TempDir dir;
+    const std::string rec = dir.path() + "/rec", outside = dir.path() + "/outside";
+    loctest::Make(outside, {"2024-01-06/7-Lobby/2024-01-06.db", "7-Away/2024-01-05.db", "7-Away/a.bin"});
+    loctest::Make(rec, {"2024-01-05/7-Away -> ../../outside/7-Away", "2024-01-05/7-Lobby/2024-01-05.db",
+                        "2024-01-06 -> ../outside/2024-01-06", "2024-01-07 -> 2024-01-07"});
+    const auto sentinel = loctest::Tree(outside);
+    Lines messages;
+    EXPECT_EQ(RenameLocationFolder(rec, {{"Loc7-Lobby", "Loc9"}}, messages), HX_OK);
+    EXPECT_EQ(messages, (Lines{"path: " + rec + "\\2024-01-05\\7-Away is a symbolic link, not followed",
+                               "path: " + rec + "\\2024-01-06 is a symbolic link, not followed",
+                               "path: " + rec + "\\2024-01-07 is a symbolic link, not followed"}));
+    EXPECT_EQ(loctest::Tree(outside), sentinel);
+    EXPECT_EQ(loctest::Tree(rec), (Entries{"2024-01-05/", "2024-01-05/7-Away -> ../../outside/7-Away",
+                                           "2024-01-05/9-Lobby/",
+                                           "2024-01-05/9-Lobby/2024-01-05.db = 2024-01-05/7-Lobby/2024-01-05.db",
+                                           "2024-01-06 -> ../outside/2024-01-06", "2024-01-07 -> 2024-01-07"}));
+}
+
 TEST(LocationRename, PathsInTheSystemsFormMapThroughTheDriveFolder)
 {
     hxtest::EtcDir etc;
@@ -171,22 +241,43 @@ TEST(LocationRename, FailedRenameKeepsEveryFolder)
                                          }));
 }
 
-// A file-system error while walking ends the pass with a line of debugger text, not a message.
-TEST(LocationRename, WalkErrorEndsThePassAndFails)
+// A folder that cannot be read ends the pass with a line of debugger text, not a message, and
+// fails the rename: what it holds may have kept its old name. Folders before it went through the
+// pass; those after it kept their names.
+TEST(LocationRename, UnreadableFolderEndsThePassAndFails)
 {
-    hxtest::TempDir dir;
-    loctest::Make(dir.path(), {"2024-01-05/7-Lobby/2024-01-05.db", "2024-01-06 -> 2024-01-06",
-                               "2024-01-07/7-Lobby/2024-01-07.db"});
-    Lines messages;
-    testing::internal::CaptureStderr();
-    HxResult rc = RenameLocationFolder(dir.path(), {{"Loc7-Lobby", "Loc9"}}, messages);
-    std::string debug = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(rc, HX_E_LOCATION_RENAME);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(debug.rfind("RenameLocationFolder failed, ", 0), 0u) << debug;
-    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 2) << debug;  // one line per pass
-    // Folders before the broken entry went through both passes; those after it kept their names.
-    auto tree = loctest::Tree(dir.path());
-    EXPECT_NE(std::find(tree.begin(), tree.end(), "2024-01-05/9-Lobby/"), tree.end());
-    EXPECT_NE(std::find(tree.begin(), tree.end(), "2024-01-07/7-Lobby/"), tree.end());
+    struct Case {
+        std::string locked;  // under the target
+        mode_t mode;
+        int passesEnded;
+        Entries folders;  // location folders afterwards
+    } cases[] = {
+        {"", 0, 2, {"2024-01-05/7-Lobby/", "2024-01-06/7-Lobby/", "2024-01-07/7-Lobby/"}},
+        {"", 0444, 2, {"2024-01-05/7-Lobby/", "2024-01-06/7-Lobby/", "2024-01-07/7-Lobby/"}},  // not searchable
+        {"2024-01-06", 0, 2, {"2024-01-05/9-Lobby/", "2024-01-06/7-Lobby/", "2024-01-07/7-Lobby/"}},
+        {"2024-01-06", 0300, 2, {"2024-01-05/9-Lobby/", "2024-01-06/7-Lobby/", "2024-01-07/7-Lobby/"}},
+        // Its database file cannot be looked for; the second pass has nothing to move there.
+        {"2024-01-06/7-Lobby", 0, 1, {"2024-01-05/9-Lobby/", "2024-01-06/7-Lobby/", "2024-01-07/7-Lobby/"}},
+    };
+    for (const auto& c : cases) {
+        hxtest::TempDir dir;
+        const std::string t = dir.path() + "/rec";
+        loctest::Make(t, {"2024-01-05/7-Lobby/2024-01-05.db", "2024-01-06/7-Lobby/2024-01-06.db",
+                          "2024-01-07/7-Lobby/2024-01-07.db"});
+        ASSERT_EQ(chmod((t + "/" + c.locked).c_str(), c.mode), 0);
+        Lines messages;
+        HxResult rc = HX_OK;
+        std::string debug;
+        if (!loctest::RunLocked(dir.path(), t, debug, [&] { rc = RenameLocationFolder(t, {{"Loc7-Lobby", "Loc9"}}, messages); }))
+            GTEST_SKIP() << "a folder of mode 0 can still be read here";
+        EXPECT_EQ(rc, HX_E_LOCATION_RENAME) << c.locked;
+        EXPECT_TRUE(messages.empty()) << c.locked;
+        EXPECT_EQ(debug.rfind("RenameLocationFolder failed, ", 0), 0u) << c.locked << debug;
+        EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), c.passesEnded) << c.locked << debug;
+        Entries folders;
+        for (const auto& e : loctest::Tree(t))
+            if (std::count(e.begin(), e.end(), '/') == 2 && e.back() == '/')
+                folders.push_back(e);
+        EXPECT_EQ(folders, c.folders) << c.locked;
+    }
 }

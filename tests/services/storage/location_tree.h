@@ -1,13 +1,18 @@
 // Scratch recording folders for the location-folder tests.
 #pragma once
 
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace loctest {
@@ -61,6 +66,60 @@ inline std::vector<std::string> Tree(const std::string& root)
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// Runs fn on a thread of its own for which a folder's mode bits hold. The tests run as root in
+// CI, and root reads and searches every folder by its capabilities CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH: the thread drops them. Capabilities belong to one thread, so the rest of
+// the test keeps them and can clean up. Returns false, without running fn, when a folder of mode
+// 0 under scratch can still be listed on that thread.
+template <class Fn>
+bool WithoutReadRights(const std::string& scratch, Fn fn)
+{
+    const std::string probe = scratch + "/.unreadable-probe";
+    mkdir(probe.c_str(), 0);
+    chmod(probe.c_str(), 0);
+    bool held = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            syscall(SYS_capset, &header, data);
+        }
+        DIR* d = opendir(probe.c_str());
+        held = d == nullptr;
+        if (d)
+            closedir(d);
+        if (held)
+            fn();
+    }).join();
+    rmdir(probe.c_str());
+    return held;
+}
+
+// Every folder under root (itself included) back to a mode that lets the tree be read and removed.
+inline void Unlock(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    chmod(root.c_str(), 0755);
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory() && !it->is_symlink())
+            chmod(it->path().c_str(), 0755);
+}
+
+// Runs op as WithoutReadRights does, capturing what it writes to the debugger output (standard
+// error) into debug, and unlocks root afterwards. false when mode bits do not hold here.
+template <class Fn>
+bool RunLocked(const std::string& scratch, const std::string& root, std::string& debug, Fn op)
+{
+    bool held = WithoutReadRights(scratch, [&] {
+        testing::internal::CaptureStderr();
+        op();
+        debug = testing::internal::GetCapturedStderr();
+    });
+    Unlock(root);
+    return held;
 }
 
 }  // namespace loctest

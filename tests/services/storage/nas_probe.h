@@ -8,6 +8,9 @@ struct CNASConnManagerProbe {
     using Manager = QNTR::KP9020::CNASConnManager;
     static int32_t RetryPass(Manager& m) { return m.InnerConnectOfflineNAS(); }
     static int32_t AccessPass(Manager& m) { return m.InnerTestOnlineNAS(); }
+    // Disarms the access test's timer (waiting for a pass under way), so that only the passes a
+    // test runs itself touch the online paths.
+    static void StopAccessTimer(Manager& m) { SCHEAGENT_RemoveTimerToken(m.m_onlineAgent, SCHEAGENT_KEY_CONTEXT, &m); }
     static bool Online(Manager& m, const std::string& path)
     {
         Manager::CCriticalSectionLocker locker(m.m_onlineLock);

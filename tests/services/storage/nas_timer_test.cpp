@@ -119,7 +119,7 @@ TEST_F(NasTimerTest, AccessTestReportsAndKeepsThePath)
 {
     const std::string cam = Folder("nas1", "rec") + "/cam1";
     hxtest::RunCommand("mkdir -p '" + cam + "'");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the construction's pass is over
+    CNASConnManagerProbe::StopAccessTimer(*manager);  // the construction's pass is over
     ASSERT_EQ(manager->AddNASConnection(up), 0);
     EXPECT_EQ(CNASConnManagerProbe::AccessPass(*manager), 0);
     EXPECT_EQ(log.host.Count("NAS \\\\nas1\\rec\\cam1 can be accessed"), 1u);
@@ -131,6 +131,23 @@ TEST_F(NasTimerTest, AccessTestReportsAndKeepsThePath)
     EXPECT_EQ(log.host.Count("Cannot access NAS \\\\nas1\\rec\\cam1, error 2"), 1u);
     EXPECT_EQ(log.host.Count("can be accessed"), 1u);
     EXPECT_TRUE(CNASConnManagerProbe::Online(*manager, up));
+    Plat_ShareCancel("\\\\nas1", 0, 1);
+}
+
+// A link in the test file's place (put there by another machine that writes to the share) is
+// not followed: nothing is created where it points, and the pass reports the path.
+TEST_F(NasTimerTest, AccessTestFollowsNoLink)
+{
+    const std::string cam = Folder("nas1", "rec") + "/cam1";
+    const std::string outside = Folder("nas1", "rec") + "/../../outside";
+    hxtest::RunCommand("mkdir -p '" + cam + "' '" + outside + "'");
+    hxtest::RunCommand("ln -s '" + outside + "/planted' '" + cam + "/test_nas_connection.txt'");
+    CNASConnManagerProbe::StopAccessTimer(*manager);  // the construction's pass is over
+    ASSERT_EQ(manager->AddNASConnection(up), 0);
+    EXPECT_EQ(CNASConnManagerProbe::AccessPass(*manager), 0);
+    EXPECT_EQ(log.host.Count("Cannot access NAS \\\\nas1\\rec\\cam1, error 5"), 1u);
+    EXPECT_EQ(hxtest::RunCommand("ls -A '" + outside + "'"), "");
+    EXPECT_EQ(hxtest::RunCommand("ls -A '" + cam + "'"), "test_nas_connection.txt\n");
     Plat_ShareCancel("\\\\nas1", 0, 1);
 }
 
