@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to libmbus as a device's answer, through a connected socket pair.
-// Input: byte 0 picks the command (low 3 bits) and the drain flag (bit 3), byte 1 the quantity;
-// the rest is what the device sends before it closes. Output buffers are exactly as large as
-// the request asks for, so any write past them shows up under AddressSanitizer.
+// Input: byte 0 picks the command (low 3 bits), byte 1 the quantity; the rest is what the device
+// sends once the request has arrived, before it closes (a fresh handle's request has transaction
+// id 1). Output buffers are exactly as large as the request asks for, so any write past them
+// shows up under AddressSanitizer.
 #include <halvexa/mbus.h>
 
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 static void sendAll(int fd, const uint8_t* data, size_t size)
@@ -20,6 +22,27 @@ static void sendAll(int fd, const uint8_t* data, size_t size)
         data += n;
         size -= static_cast<size_t>(n);
     }
+}
+
+static bool recvAll(int fd, uint8_t* buf, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = recv(fd, buf, size, 0);
+        if (n <= 0)
+            return false;
+        buf += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A device answers after the request: what waits before a request is thrown away as stale.
+static void device(int fd, const uint8_t* data, size_t size)
+{
+    uint8_t request[6 + 255];
+    if (recvAll(fd, request, 6) && recvAll(fd, request + 6, request[5]))
+        sendAll(fd, data, size);
+    shutdown(fd, SHUT_WR);  // the device has said all it will say
 }
 
 static int runCommand(mbus* h, int which, uint16_t quantity)
@@ -64,20 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return 0;
-    sendAll(fds[1], data + 2, size - 2);
-    shutdown(fds[1], SHUT_WR);  // the device has said all it will say
+    std::thread answering(device, fds[1], data + 2, size - 2);
 
     mbus h;
     mbus_init(&h);
     h.socket = fds[0];
     h.timeout = 1;
-    h.drain = (data[0] & 8) ? 1 : 0;
     int r = runCommand(&h, data[0] & 7, data[1]);
     if (r < -1 || r > 1)
         std::abort();
     if (r == 0 && mbus_get_exception(&h) != 0)
         std::abort();  // a normal answer clears the stored exception code
-    mbus_close(&h);  // closes fds[0]
+    mbus_close(&h);  // closes fds[0]: a device still waiting for a request gives up
+    answering.join();
     close(fds[1]);
     return 0;
 }

@@ -54,9 +54,12 @@ W6kjg2SSwR2sbF8mKJVC9cDLFVVSeAQXGPm4oqtNVamUVzTlc2jGw5VqZRTVWplWueTN4ocq1Mq0
 1VqVRXPJmsUf/9k=
 JPEG
 
-"$top/build/bin/halvexa-host" mail --server 127.0.0.1 --port "$port" \
-  --sender station7@example.com --sender-name "Station 7" \
-  --to "Guard Desk <desk@example.com>" --subject "Motion on camera 3" \
-  --html "$spool/outbox/message.html" --image "$spool/outbox/snapshot.b64" \
-  --attach "$spool/outbox/report.txt"
+source "$top/scripts/command-line.sh"
+mail=(mail --server 127.0.0.1 --port "$port"
+  --sender station7@example.com --sender-name "Station 7"
+  --to "Guard Desk <desk@example.com>" --subject "Motion on camera 3"
+  --html "$spool/outbox/message.html" --image "$spool/outbox/snapshot.b64"
+  --attach "$spool/outbox/report.txt")
+printf '$ halvexa-host %s\n' "$(shown "${mail[@]}")"
+"$top/build/bin/halvexa-host" "${mail[@]}"
 echo "the mail as the server received it: $spool/1.eml"

@@ -20,18 +20,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-# The command as it would be typed: an argument that the shell would split or change is quoted.
-shown() {
-  local out="" a
-  for a in "$@"; do
-    if [[ $a =~ ^[A-Za-z0-9_./:=+@%,-]+$ ]]; then
-      out+=" $a"
-    else
-      out+=" '${a//\'/\'\\\'\'}'"
-    fi
-  done
-  printf '%s' "${out# }"
-}
+source "$top/scripts/command-line.sh"
 # step TITLE ARGS...: echoes and runs one host command; $level is its log level (default 4).
 step() {
   printf '\n=== %s\n$ halvexa-host %s\n' "$1" "$(shown --log-level "${level:-4}" "${@:2}")"

@@ -5,9 +5,15 @@
    then in the handle, see mbus_get_exception) and -1 on any other failure. The library writes its
    own error messages to standard error. It takes no locks: one request at a time per handle.
 
-   Frame on the wire (big-endian): transaction id (2, sent as 0), protocol id (2, sent as 0),
-   length (2, bytes that follow), unit id (1), function code (1, bit 7 set in an exception
-   response), data (up to 252). */
+   Frame on the wire (big-endian): transaction id (2), protocol id (2, sent as 0), length (2,
+   bytes that follow), unit id (1), function code (1, bit 7 set in an exception response), data
+   (up to 252).
+
+   A call takes only the answer to its own request: each request carries the next transaction id
+   of its handle and an answer with another id (a late or repeated answer to an earlier request)
+   is passed over. What is waiting on the socket before a request is thrown away, and after a
+   failed exchange the next request starts on a new connection to the same host and port, made
+   within the handle's time-out. */
 #ifndef HALVEXA_MBUS_H
 #define HALVEXA_MBUS_H
 
@@ -33,7 +39,9 @@ typedef struct mbus {
     uint32_t magic;               /* MBUS_MAGIC in a valid handle */
     uint8_t exception;            /* exception code of the last response, 0 after a normal one */
     uint8_t frame[MBUS_FRAME_SIZE];
-    uint8_t drain;                /* nonzero: discard what waits on the socket before the next request */
+    uint8_t drain;                /* nonzero: the next request starts on a new connection; set by every
+                                     failed exchange, and a caller may set it too */
+    uint16_t transaction;         /* transaction id of the last request */
 } mbus;
 
 /* Null: allocates a zeroed handle that mbus_close frees; else prepares the caller's handle.

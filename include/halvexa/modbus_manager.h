@@ -35,7 +35,8 @@ public:
     // Closes and forgets the device; -1 when it is not (or no longer) one of this manager's.
     int32_t RemoveDevice(ptModbusDeviceInfo** device);
     // Reads diQuantity inputs and doQuantity outputs (0..32 each) with a 2-second wait per
-    // transfer. *connected gets 0 when a read failed (then SetDO refuses until a poll succeeds).
+    // transfer. *connected gets 0 when a read of this poll failed; SetDO then refuses until a
+    // poll succeeds. After a failed read the device's next request goes over a new connection.
     int32_t PollingStatus(ptModbusDeviceInfo* device, int* connected, int diQuantity, int doQuantity);
     // Copies count (1..4) bytes of the last polled inputs or outputs.
     int32_t GetDIStatus(ptModbusDeviceInfo* device, uint8_t* out, uint64_t count);

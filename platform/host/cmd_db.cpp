@@ -62,21 +62,13 @@ void declareDb(HostArgs& args) { args.Operand("NAME", &g_name).Operand("KIND", &
 int runDb(HostContext&)
 {
     Host_EnterStation();
+    uint32_t kind = 0;  // all five
+    for (const auto& candidate : kKinds)
+        if (g_kind == candidate.name)
+            kind = candidate.kind;
     MainDB* db = nullptr;
-    HxResult rc;
-    if (g_kind.empty()) {
-        rc = MainDB_OpenAll(&db, "halvexa-host", 0, g_name.c_str(), "", "", nullptr);
-        if (rc != HX_OK)
-            return Host_Fail("MainDB_OpenAll", rc);
-    } else {
-        uint32_t kind = 0;
-        for (const auto& candidate : kKinds)
-            if (g_kind == candidate.name)
-                kind = candidate.kind;
-        rc = MainDB_OpenByKind(&db, "halvexa-host", 0, g_name.c_str(), "", "", nullptr, kind);
-        if (rc != HX_OK)
-            return Host_Fail("MainDB_OpenByKind", rc);
-    }
+    if (Host_OpenDatabase(&db, g_name, kind) != 0)
+        return 1;
     int status = show(db);
     MainDB_CloseTransaction(&db);
     return status;
@@ -84,12 +76,13 @@ int runDb(HostContext&)
 
 }  // namespace
 
-HOST_COMMAND(db, "db", "open the station's databases and show their files",
-             "  NAME              the main database NAME and its four per-station databases\n"
-             "  NAME KIND         the one database NAME of KIND: main, alarm, log, seamless, snapshot\n"
+HOST_COMMAND(db, "db", "open the station's databases and show their files", "NAME [KIND]",
+             "  NAME              the main database NAME (DB_PATH/NAME.db) and its four per-station\n"
+             "                    databases (DB_LOG_PATH/NAME_Alarm.db, _Log, _Seamless, _Snapshot)\n"
+             "  NAME KIND         the one database file NAME.db of KIND: main (in DB_PATH), or alarm,\n"
+             "                    log, seamless, snapshot (in DB_LOG_PATH): 'db station_Alarm alarm'\n"
              "  The engine and the station come from Config.xml in the current folder (else the default\n"
-             "  station's, whose main database is \"station\"), the folders\n"
-             "  from DB_PATH and DB_LOG_PATH; each database is shown with its file and checked to\n"
-             "  take a transaction. A database that does not exist is not created: the open fails.\n"
-             "  Exits 1 when an open or a transaction fails.\n",
+             "  station's, whose main database is \"station\"); each database is shown with its file\n"
+             "  and checked to take a transaction. A database that does not exist is not created: the\n"
+             "  open fails, naming the file. Exits 1 when an open or a transaction fails.\n",
              declareDb, runDb);

@@ -1,9 +1,11 @@
 // location: renames location folders and exports them by date, on the folders given.
 #include <halvexa/location.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "host.h"
 #include "host_args.h"
@@ -18,19 +20,40 @@ std::string checkForm(const std::string& form)
     return form == "rename" || form == "export" ? "" : "not rename or export";
 }
 
+// YYYY-MM-DD in digits: a date-folder name, which compares as text in date order.
+bool looksLikeDate(const std::string& text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != 4 && i != 7 && !std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
 std::string checkForms()
 {
     if (g_form == "rename") {
         if (g_rest.size() < 2)
             return g_rest.empty() ? "TARGET is required" : "OLD=NEW is required";
-        for (size_t i = 1; i < g_rest.size(); ++i)
-            if (g_rest[i].find('=') == std::string::npos)
+        std::set<std::string> olds;
+        for (size_t i = 1; i < g_rest.size(); ++i) {
+            const size_t eq = g_rest[i].find('=');
+            if (eq == std::string::npos)
                 return g_rest[i] + ": not OLD=NEW";
+            // A second NEW for one OLD would be dropped without a word.
+            if (!olds.insert(g_rest[i].substr(0, eq)).second)
+                return g_rest[i] + ": OLD " + g_rest[i].substr(0, eq) + " given twice";
+        }
         return "";
     }
     static const char* const kNames[] = {"SOURCE", "FROM", "TO", "DESTINATION", "LOC"};
     if (g_rest.size() < 5)
         return std::string(kNames[g_rest.size()]) + " is required";
+    // A range that ends before it starts matches nothing. Other texts are the library's to judge.
+    const std::string &from = g_rest[1], &to = g_rest[2];
+    if (looksLikeDate(from) && looksLikeDate(to) && from > to)
+        return "FROM " + from + " is after TO " + to;
     return "";
 }
 
@@ -75,12 +98,15 @@ int runLocation(HostContext&) { return g_form == "rename" ? runRename() : runExp
 }  // namespace
 
 HOST_COMMAND(location, "location", "rename location folders, or export them by date",
+             "rename TARGET OLD=NEW...\nexport SOURCE FROM TO DESTINATION LOC...",
              "  rename TARGET OLD=NEW...\n"
              "      in every date folder of TARGET, move location folders to new locations:\n"
-             "      Loc7-Lobby=Loc9 renames 7-Lobby to 9-Lobby (folders holding their date's .db file)\n"
+             "      Loc7-Lobby=Loc9 renames 7-Lobby to 9-Lobby (folders holding their date's .db file);\n"
+             "      each OLD once\n"
              "  export SOURCE FROM TO DESTINATION LOC...\n"
              "      copy the folders of locations LOC (Loc7 ...) of the date folders FROM..TO\n"
-             "      (YYYY-MM-DD) of SOURCE into DESTINATION, which must be empty or missing\n"
+             "      (YYYY-MM-DD, FROM not after TO) of SOURCE into DESTINATION, which must be empty or\n"
+             "      missing\n"
              "  Prints each message and the result code with its text; exits 1 when the result is a\n"
              "  failure.\n",
              declareLocation, runLocation);

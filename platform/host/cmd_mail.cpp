@@ -1,6 +1,7 @@
 // mail: compose a notification mail with the library's mail client and send it.
 #include <halvexa/smtp_client_wrapper.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,9 @@ struct MailOptions {
     long port = 25;
     long security = 0;
     bool passwordFromStdin = false;
+    std::string stdinPassword;  // read while the arguments are checked
     std::vector<std::string> images, attachments;
+    std::vector<std::string> imageTexts;  // each image's base64 text in one line
 };
 MailOptions g_options;
 
@@ -48,6 +51,51 @@ std::string oneLine(const std::string& text)
     return out;
 }
 
+// Base64 text: groups of four from the alphabet, the last one padded with at most two '='.
+bool isBase64(const std::string& text)
+{
+    if (text.empty() || text.size() % 4 != 0)
+        return false;
+    const size_t padding = text.size() - text.find_last_not_of('=') - 1;
+    if (padding > 2)
+        return false;
+    for (size_t i = 0; i + padding < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '/')
+            return false;
+    }
+    return true;
+}
+
+// A JPEG file itself would go out as a part that no reader can show: the image files must hold
+// base64 text, and are read here, before anything else runs.
+std::string checkImages()
+{
+    for (const auto& path : g_options.images) {
+        std::string text;
+        if (!readText(path, &text))
+            return "--image " + path + ": cannot be read";
+        text = oneLine(text);
+        if (!isBase64(text))
+            return "--image " + path + ": not base64 text (encode the JPEG first: base64 FILE > FILE.b64)";
+        g_options.imageTexts.push_back(text);
+    }
+    return "";
+}
+
+// The password of --password-stdin, the first line of standard input. None at all (standard
+// input closed or empty) would log in with an empty password.
+std::string readPassword()
+{
+    if (!g_options.passwordFromStdin)
+        return "";
+    std::string& line = g_options.stdinPassword;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line.empty() ? "--password-stdin: standard input holds no password" : "";
+}
+
 void declareMail(HostArgs& args)
 {
     MailOptions& o = g_options;
@@ -65,18 +113,15 @@ void declareMail(HostArgs& args)
         .Text("--subject", &o.subject)
         .File("--html", &o.htmlFile).Required()
         .Files("--image", &o.images)
-        .Files("--attach", &o.attachments);
+        .Files("--attach", &o.attachments)
+        .Check(checkImages)
+        .Check(readPassword);
 }
 
 std::string password(const MailOptions& o)
 {
-    if (o.passwordFromStdin) {
-        std::string line;
-        std::getline(std::cin, line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return line;
-    }
+    if (o.passwordFromStdin)
+        return o.stdinPassword;
     const char* env = std::getenv(kPasswordVariable);
     return env ? env : "";
 }
@@ -89,13 +134,6 @@ int runMail(HostContext&)
     std::string html;
     if (!readText(o.htmlFile, &html))
         return Host_FailText("cannot read " + o.htmlFile);
-    std::vector<std::string> images;
-    for (const auto& path : o.images) {
-        std::string text;
-        if (!readText(path, &text))
-            return Host_FailText("cannot read " + path);
-        images.push_back(oneLine(text));
-    }
     for (const auto& path : o.attachments) {
         std::ifstream in(path, std::ios::binary);
         if (!in)
@@ -110,7 +148,7 @@ int runMail(HostContext&)
     mail.SetBcc(o.bcc);
     mail.SetSubject(o.subject);
     mail.SetMsg(html);
-    mail.SetBase64Images(images);
+    mail.SetBase64Images(o.imageTexts);
     mail.SetAttachedFiles(o.attachments);
     HxResult rc = mail.Send();
     if (rc < 0)  // the transfer's own text, when there is one, says more than the code's
@@ -122,11 +160,14 @@ int runMail(HostContext&)
 }  // namespace
 
 HOST_COMMAND(mail, "mail", "send a notification mail through an SMTP server",
+             "--server HOST [--port N] [--security 0|1] [--user NAME] [--password-stdin] --sender ADDR "
+             "[--sender-name TEXT] --to LIST [--cc LIST] [--bcc LIST] [--subject TEXT] --html FILE "
+             "[--image FILE]... [--attach FILE]...",
              "  --server HOST       SMTP server (name or address; required)\n"
              "  --port N            port, 1..65535 (default 25)\n"
              "  --security 0|1      1: STARTTLS required, certificate and host name verified\n"
              "  --user NAME         login; the password comes from $HALVEXA_SMTP_PASSWORD\n"
-             "  --password-stdin    ... or from the first line of standard input\n"
+             "  --password-stdin    ... or from the first line of standard input, which must hold one\n"
              "  --sender ADDR       envelope sender and From address (required)\n"
              "  --sender-name TEXT  display name of the From line\n"
              "  --to LIST           recipients: \"Name <a@b.c>;d@e.f\" (required); a piece that is no\n"
@@ -134,7 +175,8 @@ HOST_COMMAND(mail, "mail", "send a notification mail through an SMTP server",
              "  --cc LIST, --bcc LIST\n"
              "  --subject TEXT\n"
              "  --html FILE         the message text (HTML, UTF-8; required)\n"
-             "  --image FILE        a JPEG snapshot as base64 text (repeatable)\n"
+             "  --image FILE        a JPEG snapshot as base64 text (repeatable); a file that is not\n"
+             "                      base64 text is refused: encode a JPEG first (base64 FILE)\n"
              "  --attach FILE       a file to attach (repeatable)\n"
              "Every FILE must exist. Time-outs: $HALVEXA_ETC/mail.conf, [smtp] connect_timeout,\n"
              "stall_timeout (seconds). Exits 1 when the mail was not sent.\n",

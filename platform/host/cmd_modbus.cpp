@@ -60,6 +60,8 @@ void declareModbus(HostArgs& args)
         .Text("--set", &g_args.set, checkSet);
 }
 
+std::string device(const ModbusArgs& a) { return a.ip + " port " + std::to_string(a.port); }
+
 // Bits in coil order, the first coil first.
 std::string bitText(const uint8_t* bytes, int count)
 {
@@ -74,13 +76,13 @@ int poll(ModbusManager& mgr, ptModbusDeviceInfo* dev, const ModbusArgs& a)
     int connected = 0;
     int32_t rc = mgr.PollingStatus(dev, &connected, static_cast<int>(a.di), static_cast<int>(a.dout));
     if (rc != 0)
-        return Host_Fail("PollingStatus", rc);
+        return Host_Fail("PollingStatus, reading the inputs and outputs of " + device(a), rc);
     uint8_t di[ModbusManager::kMaxBytes] = {}, dout[ModbusManager::kMaxBytes] = {};
     mgr.GetDIStatus(dev, di, sizeof di);
     mgr.GetDOStatus(dev, dout, sizeof dout);
     std::printf("connected %d\nDI %s\nDO %s\n", connected, bitText(di, static_cast<int>(a.di)).c_str(),
                 bitText(dout, static_cast<int>(a.dout)).c_str());
-    return connected ? 0 : Host_FailText("the device did not answer the poll");
+    return connected ? 0 : Host_FailText("the device at " + device(a) + " did not answer the poll");
 }
 
 int runModbus(HostContext&)
@@ -90,12 +92,12 @@ int runModbus(HostContext&)
     ptModbusDeviceInfo* dev = nullptr;
     int32_t rc = mgr.AddDevice(&dev, a.ip.c_str(), static_cast<int32_t>(a.port));
     if (rc != 0)
-        return Host_Fail("AddDevice", rc);
+        return Host_Fail("AddDevice, connecting to " + device(a), rc);
     int status = poll(mgr, dev, a);
     if (status == 0 && a.output != 0) {
         rc = mgr.SetDO(dev, static_cast<int>(a.output), a.on);
         std::printf("SetDO %ld %s: %s\n", a.output, a.on ? "on" : "off", rc == 0 ? "done" : "failed");
-        status = rc == 0 ? poll(mgr, dev, a) : Host_Fail("SetDO", rc);
+        status = rc == 0 ? poll(mgr, dev, a) : Host_Fail("SetDO, switching output " + std::to_string(a.output) + " of " + device(a), rc);
     }
     mgr.RemoveDevice(&dev);
     return status;
@@ -104,6 +106,7 @@ int runModbus(HostContext&)
 }  // namespace
 
 HOST_COMMAND(modbus, "modbus", "poll a Modbus TCP device's inputs and outputs and switch an output",
+             "--ip ADDRESS [--port N] [--di N] [--do N] [--set N=on|off]",
              "  --ip ADDRESS      the device's IPv4 address (required)\n"
              "  --port N          its Modbus TCP port, 1..65535 (default 502)\n"
              "  --di N            inputs to read, coils 0.. (0..32, default 8)\n"

@@ -1,11 +1,14 @@
 // nas: connects recording paths through the network-share exports, as the suite's server does at
 // start, keeps retrying the ones that failed for a while, then disconnects what it connected.
+#include <halvexa/fileutil.h>
 #include <halvexa/maindb.h>
 #include <halvexa/nas.h>
 #include <halvexa/securestore.h>
 #include <halvexa/str.h>
 
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +16,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host.h"
@@ -32,6 +34,7 @@ Options g_options;
 // The paths that the retry brought back, told by the reconnect callback on the retry's thread.
 struct Reconnected {
     std::mutex lock;
+    std::condition_variable changed;
     std::set<std::string> paths;
 };
 
@@ -42,6 +45,7 @@ int32_t printReconnect(void* context, const char* path)
     back->paths.insert(path);
     std::printf("reconnected: %s\n", path);
     std::fflush(stdout);
+    back->changed.notify_all();
     return 0;
 }
 
@@ -61,6 +65,48 @@ void declareNas(HostArgs& args)
 bool isSharePath(const std::string& path)
 {
     return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[1] == path[0];
+}
+
+// A local PATH must be a folder: one that does not exist would be "connected" as well. A drive
+// path (D:\rec) is looked at through the settings' drive folders, any other relative to the
+// caller's folder.
+std::string checkLocalPaths()
+{
+    for (const std::string& path : g_options.paths) {
+        if (isSharePath(path))
+            continue;
+        const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+        uint32_t folder = 0;
+        const std::string why = !drive ? Host_CheckFolder(Host_CallerPath(path))
+                                : FileUtil_GetPathAttributes(path.c_str(), nullptr, nullptr, &folder) == HX_OK && folder
+                                    ? ""
+                                    : "no such folder";
+        if (!why.empty())
+            return "PATH " + path + ": " + why;
+    }
+    return "";
+}
+
+// Waits up to the bound for the retry to bring the offline paths back; ends as soon as none is
+// left to wait for. Each path that comes back is printed by the reconnect callback.
+void waitForOffline(Reconnected& back, const std::vector<std::string>& offline, long seconds)
+{
+    std::printf("waiting up to %ld s for %zu offline path%s (retried every 30 s)\n", seconds, offline.size(),
+                offline.size() == 1 ? "" : "s");
+    std::fflush(stdout);
+    auto left = [&] {
+        size_t n = 0;
+        for (const auto& path : offline)
+            n += back.paths.count(path) ? 0 : 1;
+        return n;
+    };
+    std::unique_lock<std::mutex> guard(back.lock);
+    const bool allBack = back.changed.wait_for(guard, std::chrono::seconds(seconds), [&] { return left() == 0; });
+    if (allBack)
+        std::printf("every offline path is back\n");
+    else
+        std::printf("waited %ld s: %zu path%s still offline\n", seconds, left(), left() == 1 ? "" : "s");
+    std::fflush(stdout);
 }
 
 HxResult openStore(const Options& o, SecrSavStore** store)
@@ -94,7 +140,7 @@ int drive(const Options& o, MainDB* db, SecrSavStore* store)
     if (rc != 0)
         return Host_Fail("NASConnManager_Initial", rc);
     std::vector<bool> connected;
-    bool anyOffline = false;
+    std::vector<std::string> offline;
     for (const std::string& path : o.paths) {
         rc = NASConnManager_ConnectNAS(manager, path.c_str());
         // No share server for a local folder is how it should be; for a share path it means
@@ -111,13 +157,13 @@ int drive(const Options& o, MainDB* db, SecrSavStore* store)
         connected.push_back(rc >= 0);
         if (rc < 0) {
             NASConnManager_AddOfflineNAS(manager, path.c_str());
-            anyOffline = true;
+            offline.push_back(path);
         }
     }
     std::fflush(stdout);
-    if (anyOffline && o.waitSeconds > 0) {
+    if (!offline.empty() && o.waitSeconds > 0) {
         NASConnManager_ConnectOfflineNAS(manager);
-        std::this_thread::sleep_for(std::chrono::seconds(o.waitSeconds));
+        waitForOffline(back, offline, o.waitSeconds);
         NASConnManager_DisconnectOfflineNAS(manager);
     }
     int status = 0;
@@ -160,13 +206,15 @@ int runNas(HostContext&)
     Options& o = g_options;
     o.identity = Host_CallerPath(o.identity);
     o.store = Host_CallerPath(o.store);
+    const std::string refusal = checkLocalPaths();
+    if (!refusal.empty())
+        return Host_Refuse("nas", refusal);
     Host_EnterStation();
     MainDB* db = nullptr;
-    HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, o.db.c_str(), "", "", nullptr, MAINDB_KIND_MAIN);
-    if (rc != 0)
-        return Host_Fail("opening the main database", rc);
+    if (Host_OpenDatabase(&db, o.db, MAINDB_KIND_MAIN) != 0)
+        return 1;
     SecrSavStore* store = nullptr;
-    rc = openStore(o, &store);
+    HxResult rc = openStore(o, &store);
     if (rc != 0) {
         MainDB_CloseTransaction(&db);
         return Host_Fail("opening the secure store", rc);
@@ -180,12 +228,18 @@ int runNas(HostContext&)
 }  // namespace
 
 HOST_COMMAND(nas, "nas", "connect recording paths on network shares, retry the failed ones, disconnect",
-             "  [--db NAME] [--identity FILE] [--store FILE] [--wait SECONDS] PATH...\n"
-             "      connects each recording PATH (\\\\server\\share\\folder, or a local folder) through\n"
-             "      its share server in table NASServer of the main database NAME (default station)\n"
-             "      and the server's log-on, node N_<id> of the secure store FILE (default the\n"
-             "      station's secure/store, keyed by secure/identity); paths that fail are retried\n"
-             "      every 30 seconds for SECONDS (default 0), each one that comes back is printed;\n"
-             "      then every connected path is disconnected. Prints each result code; exits 1\n"
-             "      unless every path was connected (a share path needs its share server) and released.\n",
+             "[--db NAME] [--identity FILE] [--store FILE] [--wait SECONDS] PATH...",
+             "  PATH...           recording paths: \\\\server\\share\\folder, connected through its share\n"
+             "                    server in table NASServer and the server's log-on, node N_<id> of the\n"
+             "                    secure store; or a local folder that exists (D:\\rec through the\n"
+             "                    drive folders), which needs no connection\n"
+             "  --db NAME         the main database (default station)\n"
+             "  --identity FILE, --store FILE\n"
+             "                    the secure store (default the station's secure/identity, secure/store)\n"
+             "  --wait SECONDS    retry the paths that failed every 30 seconds, for at most SECONDS\n"
+             "                    (default 0); each one that comes back is printed, and the wait ends\n"
+             "                    when none is left offline\n"
+             "  Then every connected path is disconnected. Prints each result code; exits 1 unless\n"
+             "  every path was connected (a share path needs its share server) and released, 2 for a\n"
+             "  local folder that does not exist.\n",
              declareNas, runNas);

@@ -40,18 +40,22 @@ int runRecdoc(HostContext&)
     const std::string folder = Host_CallerPath(g_folder);
     Host_EnterStation();
     MainDB* db = nullptr;
-    HxResult rc = MainDB_OpenByKind(&db, "halvexa-host", 0, g_name.c_str(), "", "", nullptr, MAINDB_KIND_MAIN);
-    if (rc != HX_OK)
-        return Host_Fail("MainDB_OpenByKind", rc);
-    rc = g_form == "write" ? WriteDownRecCamMapping(db) : SyncRecordingDocument(db, folder.c_str());
+    if (Host_OpenDatabase(&db, g_name, MAINDB_KIND_MAIN) != 0)
+        return 1;
+    HxResult rc = g_form == "write" ? WriteDownRecCamMapping(db) : SyncRecordingDocument(db, folder.c_str());
     MainDB_CloseTransaction(&db);
     std::printf("result: %s\n", Host_Code(rc).c_str());
+    // The sync's bare failure is about the document it reads.
+    if (g_form == "sync" && rc == HX_E_FAIL)
+        return Host_FailText("reading " + folder + "/Recording Doc.csv: it is missing, unreadable, too large, "
+                             "or has a line of fewer than five fields");
     return HX_FAILED(rc) ? 1 : 0;
 }
 
 }  // namespace
 
 HOST_COMMAND(recdoc, "recdoc", "write the recording documents, or move location folders after one",
+             "NAME write\nNAME sync FOLDER",
              "  NAME write\n"
              "      write \"Recording Doc.csv\" into every recording path of the station of the main\n"
              "      database NAME: one line per channel whose camera is known\n"

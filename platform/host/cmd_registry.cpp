@@ -101,7 +101,7 @@ int runRegistry(HostContext&)
 
 }  // namespace
 
-HOST_COMMAND(registry, "registry", "print the suite's registry values, or one value",
+HOST_COMMAND(registry, "registry", "print the suite's registry values, or one value", "[VALUE [KEY]]",
              "  (no argument)          the product key's values, the tunnel path and the flags; a value\n"
              "                         not set is shown with what that means\n"
              "  VALUE [KEY]            one value of the product key, or of the key path KEY; exits 1\n"

@@ -14,4 +14,4 @@ static int runStart(HostContext& ctx)
     return 0;
 }
 
-HOST_COMMAND(start, "start", "load the library, initialise its log and list the registered channels", "", declareStart, runStart);
+HOST_COMMAND(start, "start", "load the library, initialise its log and list the registered channels", "", "", declareStart, runStart);

@@ -92,6 +92,6 @@ int runSysinfo(HostContext&)
 
 }  // namespace
 
-HOST_COMMAND(sysinfo, "sysinfo", "print the machine's facts: OS, processors, memory, load, adapters",
+HOST_COMMAND(sysinfo, "sysinfo", "print the machine's facts: OS, processors, memory, load, adapters", "",
              "  (no argument)     exits 1 when a fact cannot be read (each is reported with its code)\n",
              declareSysinfo, runSysinfo);

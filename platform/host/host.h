@@ -9,6 +9,7 @@
 #include <vector>
 
 struct HostLog;
+struct MainDB;
 
 struct HostContext {
     void* library = nullptr;  // dlopen handle of libhalvexa
@@ -21,6 +22,11 @@ struct HostContext {
 void HostLog_Setup(HostContext& ctx);
 // The channels the library registered, in registration order: (module id, name).
 std::vector<std::pair<uint32_t, std::string>> HostLog_Channels(const HostContext& ctx);
+// Shown each message of up to level on its channel, whatever the log level, formatted, on the
+// thread that logs it; a command watches the library's state changes this way. One watch at a
+// time; null ends it.
+using HostLogWatch = void (*)(void* context, const char* channel, const char* text);
+void HostLog_Watch(HostContext& ctx, const char* channel, int level, HostLogWatch watch, void* context);
 
 // Loads the library, resolves its entry points, calls Halvexa_LogInit and Halvexa_Main.
 // Prints the reason and returns false on failure.
@@ -30,15 +36,15 @@ void Host_StopLibrary(HostContext& ctx);
 // True when something exists at path.
 bool Host_Exists(const std::string& path);
 
-// The station folder of the embedded default: $HALVEXA_STATION, else under the user's state folder.
+// The station folder of the embedded default, absolute: $HALVEXA_STATION, else under the user's
+// state folder.
 std::string Host_StationFolder();
-// When HALVEXA_ETC is unset, lays out the embedded default station (settings, database and share
-// folders) on first use and sets HALVEXA_ETC to its settings. False, with the reason printed, when
-// the folder cannot be written.
+// Why the default station cannot be used, when it is to be used (HALVEXA_ETC unset); else "".
+std::string Host_StationRefusal();
+// When HALVEXA_ETC is unset, lays out what is missing of the embedded default station (settings,
+// Config.xml, databases, secure store, folders) and sets HALVEXA_ETC to its settings. False, with
+// the reason printed, when the folder cannot be written or one of its files is damaged.
 bool Host_PrepareStation();
-// Lays out the station's Config.xml, its databases (main "station" and its four per-station ones)
-// with one share server, and its secure store under secure/, each only where it is missing.
-bool Host_LayOutStationData(const std::string& top);
 // A path the caller gave, made absolute: Host_EnterStation may change the current folder.
 std::string Host_CallerPath(const std::string& path);
 // The database object reads Config.xml from the working folder: when the current folder has none
@@ -56,6 +62,11 @@ void Host_SetCommand(const char* name);
 int Host_Fail(const std::string& what, HxResult rc, const std::string& detail = "");
 // The same for a failure without a result code: "halvexa-host COMMAND: TEXT"; returns 1.
 int Host_FailText(const std::string& text);
+// Opens the databases a command works on: kind 0 the main database name and its four
+// per-station ones (MainDB_OpenAll), else the one database file name.db of that MAINDB_KIND_*
+// (MainDB_OpenByKind). A failure is reported with the file that could not be opened, or the
+// configuration document that could not be read; returns the exit code, 0 or 1.
+int Host_OpenDatabase(MainDB** db, const std::string& name, uint32_t kind);
 // A path of the library's databases as the host opens it. The database folders are host folders,
 // so the one backslash is the separator the library joins the file name with.
 std::string Host_ShownPath(const char* path);
@@ -67,7 +78,8 @@ class HostArgs;
 struct HostCommand {
     const char* name;
     const char* summary;
-    const char* usage;  // the options, one per line
+    const char* synopsis;  // the arguments, one line per form
+    const char* usage;     // the options, one per line
     void (*declare)(HostArgs& args);
     int (*run)(HostContext& ctx);
 };

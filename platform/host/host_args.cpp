@@ -105,16 +105,45 @@ HostArgs& HostArgs::Check(std::string (*check)())
     return *this;
 }
 
-bool HostArgs::Refuse(const std::string& text) const
+int Host_Refuse(const char* command, const std::string& text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "halvexa-host %s: %s\nsee 'halvexa-host %s --help'\n", m_command, text.c_str(), m_command);
+    std::fprintf(stderr, "halvexa-host %s: %s\nsee 'halvexa-host %s --help'\n", command, text.c_str(), command);
+    return 2;
+}
+
+bool HostArgs::Refuse(const std::string& text) const
+{
+    Host_Refuse(m_command, text);
+    return false;
+}
+
+HostArgs::Option* HostArgs::Find(const std::string& name)
+{
+    for (auto& candidate : m_options)
+        if (name == candidate.name)
+            return &candidate;
+    return nullptr;
+}
+
+bool HostArgs::AsksHelp(int argc, char** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--")
+            return false;
+        if (a == "--help" || a == "-h")
+            return true;
+        Option* o = Find(a);
+        if (o && o->kind != Kind::Flag && o->kind != Kind::Refused)
+            ++i;  // its value, which may be any text
+    }
     return false;
 }
 
 bool HostArgs::Take(Option& o, const char* value)
 {
-    const std::string shown = std::string(o.name) + " " + value;
+    const std::string shown = std::string(o.name) + " " + (*value ? value : "''");
     switch (o.kind) {
     case Kind::Text: {
         std::string why = o.check ? o.check(value) : "";
@@ -176,10 +205,7 @@ bool HostArgs::Parse(int argc, char** argv)
             optionsEnd = true;
             continue;
         }
-        Option* o = nullptr;
-        for (auto& candidate : m_options)
-            if (a == candidate.name)
-                o = &candidate;
+        Option* o = Find(a);
         if (!o)
             return Refuse("unknown option " + a);
         if (o->kind == Kind::Refused)

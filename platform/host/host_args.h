@@ -38,6 +38,8 @@ public:
 
     // argv holds the arguments after the command's name. False after a refusal (printed).
     bool Parse(int argc, char** argv);
+    // True when --help or -h stands among the arguments where an option may stand.
+    bool AsksHelp(int argc, char** argv);
 
 private:
     enum class Kind { Text, Number, File, Files, Flag, Refused };
@@ -58,6 +60,7 @@ private:
         HostValueCheck check;
     };
     bool Refuse(const std::string& text) const;
+    Option* Find(const std::string& name);
     bool Take(Option& o, const char* value);
     bool TakeOperand(const std::string& value, size_t* next);
 
@@ -70,6 +73,9 @@ private:
     std::vector<std::string (*)()> m_checks;
 };
 
+// A mistake in what the caller gave: "halvexa-host COMMAND: TEXT" and where the help is, on
+// standard error; returns 2, the exit code of a refusal.
+int Host_Refuse(const char* command, const std::string& text);
 // A whole number in low..high, the whole text and nothing else.
 bool Host_ParseNumber(const char* text, long low, long high, long* value);
 // "" for a folder that exists, else why not.

@@ -11,6 +11,11 @@ struct HostLog {
     std::mutex lock;
     std::vector<std::pair<uint32_t, std::string>> channels;
     int level = 4;
+    // The watch: the channel it is for, up to which level, and whom it tells.
+    std::string watchChannel;
+    int watchLevel = 0;
+    HostLogWatch watch = nullptr;
+    void* watchContext = nullptr;
 };
 
 namespace {
@@ -39,18 +44,39 @@ int registerModule(void* context, int kind, const char* name, uint32_t* moduleId
     return 0;
 }
 
+// The channel's name, "?" for an id no channel has; the log's lock is held.
+std::string channelOf(const HostLog& log, uint32_t id)
+{
+    for (const auto& ch : log.channels)
+        if (ch.first == id)
+            return ch.second;
+    return "?";
+}
+
+// Whether the watch wants this message; the log's lock is held.
+bool watches(const HostLog& log, uint32_t code)
+{
+    return log.watch && static_cast<int>(code & 0xFF) <= log.watchLevel && channelOf(log, code >> 8) == log.watchChannel;
+}
+
 int32_t isLogEnabled(void* context, uint32_t code, int, const char* file, int line)
 {
     auto* log = static_cast<HostLog*>(context);
-    if (static_cast<int>(code & 0xFF) > log->level)
-        return 1;
+    if (static_cast<int>(code & 0xFF) > log->level) {
+        std::lock_guard<std::mutex> guard(log->lock);
+        if (!watches(*log, code))
+            return 1;
+    }
     t_pending = PendingMessage{code, file ? file : "", line};
     return 0;
 }
 
-// The source file as a short path: from its "src/" or "platform/" folder on, else its name.
+// The source file as a short path: from its "src/" or "platform/" folder on, else its name. A
+// relative path is short already.
 const char* shortFile(const char* file)
 {
+    if (file[0] != '/')
+        return file;
     for (const char* marker : {"/src/", "/platform/"}) {
         const char* at = std::strstr(file, marker);
         if (at)
@@ -65,17 +91,24 @@ void writeLog(void* context, const char* format, va_list args)
     auto* log = static_cast<HostLog*>(context);
     char text[4096];
     vsnprintf(text, sizeof text, format, args);
-    std::string channel = "?";
+    const int level = static_cast<int>(t_pending.code & 0xFF);
+    std::string channel;
+    HostLogWatch watch = nullptr;
+    void* watchContext = nullptr;
     {
         std::lock_guard<std::mutex> guard(log->lock);
-        uint32_t id = t_pending.code >> 8;
-        for (const auto& ch : log->channels)
-            if (ch.first == id)
-                channel = ch.second;
+        channel = channelOf(*log, t_pending.code >> 8);
+        if (watches(*log, t_pending.code)) {
+            watch = log->watch;
+            watchContext = log->watchContext;
+        }
     }
-    std::printf("[%u] %s %s:%d %s\n", t_pending.code & 0xFF, channel.c_str(), shortFile(t_pending.file),
-                t_pending.line, text);
-    std::fflush(stdout);
+    if (level <= log->level) {
+        std::printf("[%d] %s %s:%d %s\n", level, channel.c_str(), shortFile(t_pending.file), t_pending.line, text);
+        std::fflush(stdout);
+    }
+    if (watch)
+        watch(watchContext, channel.c_str(), text);
 }
 }  // namespace
 
@@ -89,6 +122,15 @@ void HostLog_Setup(HostContext& ctx)
     ctx.table.RegisterLogModule = registerModule;
     ctx.table.IsLogEnabled = isLogEnabled;
     ctx.table.WriteLog = writeLog;
+}
+
+void HostLog_Watch(HostContext& ctx, const char* channel, int level, HostLogWatch watch, void* context)
+{
+    std::lock_guard<std::mutex> guard(ctx.log->lock);
+    ctx.log->watchChannel = channel ? channel : "";
+    ctx.log->watchLevel = level;
+    ctx.log->watch = watch;
+    ctx.log->watchContext = context;
 }
 
 std::vector<std::pair<uint32_t, std::string>> HostLog_Channels(const HostContext& ctx)

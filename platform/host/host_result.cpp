@@ -236,15 +236,12 @@ void Host_SetCommand(const char* name) { g_command = name; }
 
 int Host_Fail(const std::string& what, HxResult rc, const std::string& detail)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "halvexa-host %s: %s: %s%s%s%s\n", g_command, what.c_str(), Host_Code(rc).c_str(),
-                 detail.empty() ? "" : " (", detail.c_str(), detail.empty() ? "" : ")");
-    return 1;
+    return Host_FailText(what + ": " + Host_Code(rc) + (detail.empty() ? "" : " (" + detail + ")"));
 }
 
 int Host_FailText(const std::string& text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "halvexa-host %s: %s\n", g_command, text.c_str());
+    std::fprintf(stderr, "halvexa-host%s%s: %s\n", *g_command ? " " : "", g_command, text.c_str());
     return 1;
 }

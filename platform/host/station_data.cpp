@@ -1,9 +1,11 @@
-// The default station's data: Config.xml, the main and per-station databases laid out from the
-// suite's table schema (built into the host), one share server for the share of the settings,
-// and a secure store that holds that server's log-on. Each piece is made only when it is missing,
-// so a station that someone changed keeps its changes.
+// The default station's pieces: the settings files, Config.xml, the reboot program, the main and
+// per-station databases laid out from the suite's table schema (built into the host) with one
+// share server for the share of the settings, and a secure store that holds that server's log-on.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <halvexa/securestore.h>
 #include <halvexa/uid.h>
@@ -14,23 +16,107 @@
 #include <string>
 
 #include "host.h"
+#include "station_pieces.h"
 #include "station_schema.h"
 
 namespace {
 
 const char kStationGuid[] = "{5A3F1C20-7B44-4E19-A0D2-6C8E9B1F2A37}";
 
-bool fail(const std::string& what, const std::string& why)
+std::string registryText(const std::string& top)
 {
-    std::fprintf(stderr, "halvexa-host: cannot lay out %s: %s\n", what.c_str(), why.c_str());
-    return false;
+    return "# The station's registry, 64-bit view (laid out by halvexa-host).\n"
+           "[SOFTWARE\\QUENTAR, Inc.\\ORLA]\n"
+           "INSTALL_PATH = " + top + "\n"
+           "DB_PATH = " + top + "/db\n"
+           "DB_LOG_PATH = " + top + "/log\n"
+           "SERVER_TYPE = 1\n"
+           "\n[SOFTWARE\\QUENTAR, Inc.]\n"
+           "STUNNEL_PATH = " + top + "/stunnel\n";
 }
 
-// Runs the script on a new database file; a file already there is left alone.
-bool makeDatabase(const std::string& path, const std::string& script)
+// The text of a text or program piece.
+std::string textOf(const std::string& path, const std::string& top)
 {
-    if (Host_Exists(path))
-        return true;
+    if (path == "etc/registry.conf")
+        return registryText(top);
+    if (path == "etc/registry32.conf")
+        return "# The 32-bit view: empty, every key lives in the 64-bit view.\n";
+    if (path == "etc/services.conf")
+        return "# Installed services: one [service name] section each. None here.\n";
+    if (path == "etc/shares.conf")
+        return "# Network shares and the folders where the system mounts them.\n"
+               "\\\\nas1\\rec = " + top + "/shares/nas1/rec\n";
+    if (path == "etc/drives.conf")
+        return "# Drive letters and their folders.\nD: = " + top + "/d\n";
+    if (path == "etc/mail.conf")
+        return "[smtp]\nconnect_timeout = 30\nstall_timeout = 60\n";
+    if (path == "Config.xml")
+        return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<Configuration xmlns=\"urn:halvexa:configuration\">\n"
+                           "  <Property Key=\"StationGUID\">") + kStationGuid + "</Property>\n"
+               "  <Property Key=\"DBMSInterface\">SQLite</Property>\n"
+               "</Configuration>\n";
+    // The station's reboot program, which the scheduled reboot starts at its reboot time: this
+    // one only notes the request beside the station and leaves the machine running.
+    return "#!/bin/sh\n"
+           "# The station's reboot program, laid out by halvexa-host: it notes the request and never\n"
+           "# restarts the machine.\n"
+           "echo \"$(date -u +%Y-%m-%dT%H:%M:%SZ) reboot requested\" >> \"$(dirname \"$0\")/../reboot-requests.log\"\n";
+}
+
+// The main database carries one share server, a reboot schedule (off: 03:00 every day once
+// setting 67 is 1) and one recording path on the share with one channel and its camera (names
+// are stored as the suite writes them, behind an N' that readers drop).
+std::string mainScript()
+{
+    const std::string g = std::string("'") + kStationGuid + "'";
+    return std::string(kMainSchema) +
+           "\nINSERT INTO NASServer (StationGUID, Host, Domain, Count, InValid) VALUES (" + g + ", 'nas1', '', 0, 0);\n"
+           "INSERT INTO StationCfgInt (CfgIntID, StationGUID, CfgIntValue) VALUES (67, " + g + ", 0), (68, " + g +
+           ", 10800), (69, " + g + ", 127);\n"
+           "INSERT INTO RecordPath (StationGUID, RecDBID, Path, NetworkPath, Available) VALUES (" + g +
+           ", 1, '\\\\nas1\\rec', 1, 1);\n"
+           "INSERT INTO ChannelInfo (StationGUID, RecDBID, Alias, LocName, Available) VALUES (" + g +
+           ", 1, 'C_1', 'Loc1', 1);\n"
+           "INSERT INTO CameraMng (CamName, StationGUID, CamIP, MAC, Channel) VALUES ('N''Lobby', " + g +
+           ", '192.0.2.10', '0A0B0C0D0E0F', 1);\n";
+}
+
+std::string scriptOf(const std::string& path)
+{
+    if (path == "db/station.db")
+        return mainScript();
+    if (path == "log/station_Log.db")
+        return kLogSchema;
+    return "PRAGMA user_version = 0;";
+}
+
+// A new file holding text, on the disk before it is moved into place.
+std::string writeFile(const std::string& path, const std::string& text, mode_t mode)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return std::strerror(errno);
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    int error = left > 0 ? (errno ? errno : EIO) : fsync(fd) != 0 ? errno : 0;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    return error ? std::strerror(error) : "";
+}
+
+std::string makeDatabase(const std::string& path, const std::string& script)
+{
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     char* message = nullptr;
@@ -38,12 +124,9 @@ bool makeDatabase(const std::string& path, const std::string& script)
         rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
     std::string why = message ? message : (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_free(message);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) {
-        std::remove(path.c_str());
-        return fail(path, why);
-    }
-    return true;
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
+        return "the database did not close";
+    return rc == SQLITE_OK ? "" : why;
 }
 
 // Printable random text, so that the secret also reads back as a terminated text.
@@ -54,11 +137,11 @@ bool randomSecret(uint8_t* out, uint32_t length)
 
 // A new store whose first account and whose share log-on get random secrets: nothing here is a
 // password anyone types, and none of it is written anywhere in the clear.
-bool makeStore(const std::string& folder)
+std::string makeStore(const std::string& folder)
 {
+    if (mkdir(folder.c_str(), 0700) != 0)
+        return std::strerror(errno);
     const std::string identity = folder + "/identity", storeFile = folder + "/store";
-    if (Host_Exists(storeFile))
-        return true;
     SecrSavOpenParam p{};
     p.size = sizeof p;
     p.version = 1;
@@ -86,58 +169,92 @@ bool makeStore(const std::string& folder)
         SecrSav_DoOper(eSecrSavOper_Close, &store);
     }
     std::memset(&p, 0, sizeof p);
-    if (rc != HX_OK) {
-        std::remove(storeFile.c_str());
-        std::remove(identity.c_str());
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(rc));
-        return fail("the secure store " + storeFile, code);
-    }
-    return true;
+    return rc == HX_OK ? "" : Host_Code(rc);
+}
+
+// "" for a regular file that holds something, else what it is instead.
+std::string checkFile(const std::string& file)
+{
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    return st.st_size > 0 ? "" : "it is empty";
+}
+
+std::string checkDatabase(const std::string& file)
+{
+    std::string why = checkFile(file);
+    if (!why.empty())
+        return why;
+    static const char kHeader[16] = "SQLite format 3";  // and its terminating zero
+    char head[sizeof kHeader] = {};
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return std::strerror(errno);
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0 ? "" : "it is no SQLite database";
+}
+
+// A folder without entries, which the move of a whole store folder replaces.
+bool isEmptyFolder(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    for (dirent* e = readdir(dir); e && empty; e = readdir(dir))
+        empty = !std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..");
+    closedir(dir);
+    return empty;
 }
 
 }  // namespace
 
-bool Host_LayOutStationData(const std::string& top)
+const std::vector<StationPiece>& Station_Pieces()
 {
-    const std::string config = top + "/Config.xml";
-    if (!Host_Exists(config)) {
-        FILE* f = std::fopen(config.c_str(), "w");
-        if (!f)
-            return fail(config, std::strerror(errno));
-        std::fprintf(f,
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<Configuration xmlns=\"urn:halvexa:configuration\">\n"
-                     "  <Property Key=\"StationGUID\">%s</Property>\n"
-                     "  <Property Key=\"DBMSInterface\">SQLite</Property>\n"
-                     "</Configuration>\n",
-                     kStationGuid);
-        if (std::fclose(f) != 0)
-            return fail(config, std::strerror(errno));
+    using K = StationPieceKind;
+    static const std::vector<StationPiece> pieces = {
+        {"etc/registry.conf", K::Text},      {"etc/registry32.conf", K::Text},     {"etc/services.conf", K::Text},
+        {"etc/shares.conf", K::Text},        {"etc/drives.conf", K::Text},         {"etc/mail.conf", K::Text},
+        {"Server/RebootApp.exe", K::Program}, {"Config.xml", K::Text},             {"db/station.db", K::Database},
+        {"log/station_Log.db", K::Database}, {"log/station_Alarm.db", K::Database}, {"log/station_Seamless.db", K::Database},
+        {"log/station_Snapshot.db", K::Database}, {"secure", K::Store},
+    };
+    return pieces;
+}
+
+std::string Station_BuildPiece(const StationPiece& piece, const std::string& scratch, const std::string& top)
+{
+    const std::string file = scratch + "/" + piece.path;
+    switch (piece.kind) {
+    case StationPieceKind::Text: return writeFile(file, textOf(piece.path, top), 0600);
+    case StationPieceKind::Program: return writeFile(file, textOf(piece.path, top), 0700);
+    case StationPieceKind::Database: return makeDatabase(file, scriptOf(piece.path));
+    case StationPieceKind::Store: return makeStore(file);
     }
-    const std::string mainDb = top + "/db/station.db";
-    const bool fresh = !Host_Exists(mainDb);
-    std::string mainScript = kMainSchema;
-    if (fresh)
-        mainScript += std::string("\nINSERT INTO NASServer (StationGUID, Host, Domain, Count, InValid) VALUES ('") +
-                      kStationGuid + "', 'nas1', '', 0, 0);\n"
-                      // The reboot schedule, off: 03:00 every day once enabled (value 67 = 1).
-                      "INSERT INTO StationCfgInt (CfgIntID, StationGUID, CfgIntValue) VALUES (67, '" + kStationGuid +
-                      "', 0), (68, '" + kStationGuid + "', 10800), (69, '" + kStationGuid + "', 127);\n"
-                      // One recording path on the share, with one channel and its camera (names are stored as the
-                      // suite writes them, behind an N' that readers drop).
-                      "INSERT INTO RecordPath (StationGUID, RecDBID, Path, NetworkPath, Available) VALUES ('" +
-                      kStationGuid + "', 1, '\\\\nas1\\rec', 1, 1);\n"
-                      "INSERT INTO ChannelInfo (StationGUID, RecDBID, Alias, LocName, Available) VALUES ('" +
-                      kStationGuid + "', 1, 'C_1', 'Loc1', 1);\n"
-                      "INSERT INTO CameraMng (CamName, StationGUID, CamIP, MAC, Channel) VALUES ('N''Lobby', '" +
-                      kStationGuid + "', '192.0.2.10', '0A0B0C0D0E0F', 1);\n";
-    if (!makeDatabase(mainDb, mainScript) || !makeDatabase(top + "/log/station_Log.db", kLogSchema))
-        return false;
-    for (const char* kind : {"_Alarm", "_Seamless", "_Snapshot"})
-        if (!makeDatabase(top + "/log/station" + kind + ".db", "PRAGMA user_version = 0;"))
-            return false;
-    if (mkdir((top + "/secure").c_str(), 0700) != 0 && errno != EEXIST)
-        return fail(top + "/secure", std::strerror(errno));
-    return makeStore(top + "/secure");
+    return "unknown piece";
+}
+
+StationPieceState Station_CheckPiece(const StationPiece& piece, const std::string& file, std::string* why)
+{
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0 && errno == ENOENT)
+        return StationPieceState::Missing;
+    if (piece.kind == StationPieceKind::Store) {
+        if (S_ISDIR(st.st_mode) && isEmptyFolder(file))
+            return StationPieceState::Missing;
+        for (const char* name : {"identity", "store"}) {
+            *why = checkFile(file + "/" + name);
+            if (!why->empty()) {
+                *why = std::string("its file ") + name + ": " + *why;
+                break;
+            }
+        }
+    } else {
+        *why = piece.kind == StationPieceKind::Database ? checkDatabase(file) : checkFile(file);
+    }
+    return why->empty() ? StationPieceState::Whole : StationPieceState::Damaged;
 }

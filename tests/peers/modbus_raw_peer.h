@@ -1,6 +1,7 @@
-// A misbehaving Modbus TCP device on 127.0.0.1: a thread that accepts connections, reads each
-// request (header and the bytes its length announces) and answers what the test's responder
-// says: any bytes, late, a byte at a time, nothing at all, or a closed connection.
+// A misbehaving Modbus TCP device on 127.0.0.1: a thread that accepts connections and serves each
+// on a thread of its own, reads each request (header and the bytes its length announces) and
+// answers what the test's responder says: any bytes, late, a byte at a time, nothing at all, or a
+// closed connection. Requests are numbered from 0 in the order they arrive, over all connections.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,8 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -26,6 +30,10 @@ struct RawAnswer {
     int delayMs = 0;    // before sending
     bool close = false; // close the connection after sending
     int gapMs = 0;      // above 0: the bytes go one at a time, this long apart
+    // Held back until the client has moved on: until more arrives on the connection (its next
+    // request) or the client closes it. However busy the machine, the answer comes after the
+    // client gave up waiting for it.
+    bool late = false;
 };
 
 // A normal answer frame: transaction id copied from the request, the body's length, the body.
@@ -39,6 +47,7 @@ inline std::string ModbusFrame(const std::string& request, const std::string& bo
 
 class RawModbusPeer {
 public:
+    // Called for one request at a time (never for two at once), with the request's number.
     using Responder = std::function<RawAnswer(const std::string& request, int index)>;
 
     explicit RawModbusPeer(Responder responder) : m_responder(std::move(responder))
@@ -56,8 +65,14 @@ public:
     }
     ~RawModbusPeer()
     {
-        m_stop = true;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
         m_thread.join();
+        for (auto& c : m_connections)
+            c->thread.join();
         close(m_listen);
     }
     RawModbusPeer(const RawModbusPeer&) = delete;
@@ -70,9 +85,26 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         return m_requests;
     }
+    // Connections accepted so far.
+    int connections()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_accepted;
+    }
+    // Waits until count requests have arrived; false when they have not after a minute.
+    bool waitForRequests(size_t count)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_changed.wait_for(g, std::chrono::minutes(1), [&] { return m_requests.size() >= count; });
+    }
 
 private:
-    // Waits for fd to become readable, giving up when the peer is stopped.
+    struct Connection {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    // Waits for fd to become readable (or closed by the client), giving up when the peer is stopped.
     bool readable(int fd)
     {
         while (!m_stop) {
@@ -95,6 +127,29 @@ private:
         }
         return true;
     }
+    // Sleeps ms, or less when the peer is stopped.
+    void pause(int ms)
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_changed.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+    }
+    // Sends the answer as it says; false when the client is gone.
+    bool answer(int fd, const RawAnswer& a)
+    {
+        if (a.delayMs > 0)
+            pause(a.delayMs);
+        if (a.late && !readable(fd))
+            return false;
+        if (a.gapMs <= 0)
+            return a.bytes.empty() || send(fd, a.bytes.data(), a.bytes.size(), MSG_NOSIGNAL) > 0;
+        for (size_t i = 0; i < a.bytes.size() && !m_stop; ++i) {
+            if (i > 0)
+                pause(a.gapMs);
+            if (send(fd, a.bytes.data() + i, 1, MSG_NOSIGNAL) != 1)
+                return false;
+        }
+        return true;
+    }
     void serve(int fd)
     {
         for (;;) {
@@ -106,25 +161,14 @@ private:
             if (!body.empty() && !readAll(fd, &body[0], body.size()))
                 return;
             req += body;
-            int index;
+            RawAnswer a;
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 m_requests.push_back(req);
-                index = static_cast<int>(m_requests.size()) - 1;
+                a = m_responder(req, static_cast<int>(m_requests.size()) - 1);
             }
-            RawAnswer a = m_responder(req, index);
-            for (int waited = 0; waited < a.delayMs && !m_stop; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (a.gapMs > 0) {
-                for (size_t i = 0; i < a.bytes.size() && !m_stop; ++i) {
-                    if (i > 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(a.gapMs));
-                    send(fd, a.bytes.data() + i, 1, MSG_NOSIGNAL);
-                }
-            } else if (!a.bytes.empty()) {
-                send(fd, a.bytes.data(), a.bytes.size(), MSG_NOSIGNAL);
-            }
-            if (a.close)
+            m_changed.notify_all();
+            if (!answer(fd, a) || a.close)
                 return;
         }
     }
@@ -134,8 +178,31 @@ private:
             int fd = accept(m_listen, nullptr, nullptr);
             if (fd < 0)
                 continue;
-            serve(fd);
-            close(fd);
+            reapFinished();
+            auto c = std::make_unique<Connection>();
+            Connection* raw = c.get();
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                ++m_accepted;
+            }
+            c->thread = std::thread([this, fd, raw] {
+                serve(fd);
+                close(fd);
+                raw->done = true;
+            });
+            m_connections.push_back(std::move(c));
+        }
+    }
+    // A client that connects again after every failure would otherwise pile up ended threads.
+    void reapFinished()
+    {
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if ((*it)->done) {
+                (*it)->thread.join();
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 
@@ -144,7 +211,10 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
+    std::condition_variable m_changed;
     std::vector<std::string> m_requests;
+    int m_accepted = 0;
+    std::list<std::unique_ptr<Connection>> m_connections;  // touched by the accepting thread only
     std::thread m_thread;
 };
 

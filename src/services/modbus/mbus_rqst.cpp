@@ -1,6 +1,7 @@
 // libmbus: the handle, request framing, the transaction and the commands.
 #include <halvexa/mbus.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,8 @@ constexpr int MAX_BODY = MBUS_FRAME_SIZE - MBAP_SIZE;
 constexpr int MAX_WRITE_COILS = 1968;     // 246 value bytes
 constexpr int MAX_WRITE_REGISTERS = 123;  // 246 value bytes
 constexpr uint8_t MAX_UNIT = 247;
-constexpr int DRAIN_BYTES = 11;
-constexpr uint32_t DRAIN_WAIT = 1;
+
+using Clock = std::chrono::steady_clock;
 
 bool valid(const mbus* h) { return h && h->magic == MBUS_MAGIC; }
 
@@ -54,33 +55,44 @@ void begin(mbus* h, uint8_t unit, uint8_t fc)
 }
 
 // The end of a read that may take at most timeout seconds from now in all (none for 0).
-std::chrono::steady_clock::time_point deadlineIn(uint32_t timeout)
+Clock::time_point deadlineIn(uint32_t timeout)
 {
     if (timeout == 0)
-        return std::chrono::steady_clock::time_point::max();
-    return std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+        return Clock::time_point::max();
+    return Clock::now() + std::chrono::seconds(timeout);
 }
 
-// Sends the request whose PDU (unit, function, data) is n bytes long and reads the response into
-// the frame. On 0, *body holds the response's length byte: the bytes from the unit id on.
-// The time-out bounds each wait and also the whole answer: a device that trickles its answer a
-// byte at a time would otherwise hold its caller (and the manager's lock) for as many waits as
-// the answer has bytes.
-int transaction(mbus* h, int n, int* body)
+// A failed exchange leaves its connection in doubt: what the device sends after it would be taken
+// for the next answer, and a partly read answer leaves the stream between two frames. The next
+// request starts on a new connection. -1.
+int fail(mbus* h)
 {
-    std::memset(h->frame, 0, MBAP_SIZE);
-    h->frame[OFF_LENGTH_LOW] = static_cast<uint8_t>(n);
-    if (h->drain) {
-        // What a failed exchange left on the socket would be taken for the next answer.
-        uint8_t scratch[DRAIN_BYTES];
-        mbus_sock_read_by(h->socket, scratch, DRAIN_BYTES, DRAIN_WAIT, deadlineIn(DRAIN_WAIT));
-        h->drain = 0;
-    }
-    if (mbus_sock_write(h->socket, h->frame, n + MBAP_SIZE, h->timeout) != n + MBAP_SIZE) {
-        MBUS_ERROR("mbus_sock_write(): can't write request");
-        return -1;
-    }
-    auto deadline = deadlineIn(h->timeout);
+    if (h->socket >= 0)
+        h->drain = 1;
+    return -1;
+}
+
+// Before a request: whatever is waiting already is stale (a late or repeated answer) and goes. A
+// connection in doubt, or one the device has ended, is replaced; the new one is bounded by the
+// time-out, so that a device that has gone away does not hold its caller (and the manager's lock)
+// for as long as the system keeps trying to connect. 0, or -1 when no connection came.
+int prepare(mbus* h)
+{
+    if (h->socket >= 0 && !h->drain && mbus_sock_discard(h->socket) != 0)
+        h->drain = 1;
+    if (!h->drain)
+        return 0;
+    mbus_sock_close(h->socket);
+    h->socket = mbus_sock_connect_within(h->host, h->port, h->timeout);
+    if (h->socket < 0)
+        return -1;  // the flag stays: the next request tries again
+    h->drain = 0;
+    return 0;
+}
+
+// Reads one answer frame into the frame buffer; *body gets its length byte. 0 or -1.
+int readAnswer(mbus* h, Clock::time_point deadline, int* body)
+{
     if (mbus_sock_read_by(h->socket, h->frame, MBAP_SIZE, h->timeout, deadline) != MBAP_SIZE) {
         MBUS_ERROR("mbus_sock_read(): can't read response header");
         return -1;
@@ -99,11 +111,43 @@ int transaction(mbus* h, int n, int* body)
     return 0;
 }
 
+// Sends the request whose PDU (unit, function, data) is n bytes long and reads its answer into
+// the frame. On 0, *body holds the answer's length byte: the bytes from the unit id on.
+// The time-out bounds each wait and also the whole answer: a device that trickles its answer a
+// byte at a time would otherwise hold its caller (and the manager's lock) for as many waits as
+// the answer has bytes. Every request has a transaction id of its own, and the answer must carry
+// it: an answer to an earlier request that comes late, or a second copy of one, arrives in good
+// order and would otherwise be taken for this request's.
+int transaction(mbus* h, int n, int* body)
+{
+    if (prepare(h) != 0)
+        return -1;
+    uint16_t id = ++h->transaction;
+    put16(h->frame, id);
+    std::memset(h->frame + 2, 0, MBAP_SIZE - 2);
+    h->frame[OFF_LENGTH_LOW] = static_cast<uint8_t>(n);
+    if (mbus_sock_write(h->socket, h->frame, n + MBAP_SIZE, h->timeout) != n + MBAP_SIZE) {
+        MBUS_ERROR("mbus_sock_write(): can't write request");
+        return fail(h);
+    }
+    auto deadline = deadlineIn(h->timeout);
+    for (;;) {
+        if (readAnswer(h, deadline, body) != 0)
+            return fail(h);
+        if (get16(h->frame) == id)
+            return 0;
+        if (Clock::now() >= deadline) {
+            MBUS_ERROR("mbus_sock_read(): can't read response header");
+            return fail(h);
+        }
+    }
+}
+
 // 0 normal answer to fc, 1 exception answer (code stored), -1 anything else.
 int checkResponse(mbus* h, uint8_t unit, uint8_t fc, int body)
 {
     if (h->frame[OFF_UNIT] != unit)
-        return -1;
+        return fail(h);
     uint8_t got = h->frame[OFF_FUNCTION];
     if (got == fc) {
         h->exception = 0;
@@ -113,7 +157,7 @@ int checkResponse(mbus* h, uint8_t unit, uint8_t fc, int body)
         h->exception = h->frame[OFF_DATA];
         return 1;
     }
-    return -1;
+    return fail(h);
 }
 
 // Transaction and check together: 0, 1 or -1 as the commands return them.
@@ -124,16 +168,17 @@ int exchange(mbus* h, uint8_t unit, uint8_t fc, int n, int* body)
     return checkResponse(h, unit, fc, *body);
 }
 
-// A read answer: byte count, then that many bytes. The count must be nonzero, must have arrived
-// and must not exceed what was asked (the caller's buffer is sized for that). -1 or the count.
-int readCount(const mbus* h, int body, int asked)
+// A read answer of command: byte count, then that many bytes. The count must lie in least..most
+// (at least 1) and must have arrived; a read of a quantity asks for one count exactly, since a
+// shorter one would leave the rest of the caller's output as it was. The count, or -1.
+int readCount(mbus* h, const char* command, int body, int least, int most)
 {
-    if (body < 3)
-        return -1;
-    int count = h->frame[OFF_DATA];
-    if (count == 0 || count > body - 3 || count > asked)
-        return -1;
-    return count;
+    int count = body >= 3 ? h->frame[OFF_DATA] : 0;
+    if (count >= 1 && count >= least && count <= most && count <= body - 3)
+        return count;
+    std::fprintf(stderr, "libmbus: %s(): response byte count out of range (file %s, line %d)\n", command, __FILE__,
+                 __LINE__);
+    return fail(h);
 }
 
 // Address/value request (functions 1, 3, 5, 6, 8).
@@ -159,7 +204,7 @@ int writeEcho(mbus* h, uint8_t unit, uint8_t fc, uint16_t first, uint16_t second
     int r = addressValue(h, unit, fc, first, second, &body);
     if (r != 0)
         return r;
-    return echoes(h, body, first, second) ? 0 : -1;
+    return echoes(h, body, first, second) ? 0 : fail(h);
 }
 
 // Multiple-write request (functions 15, 16) whose values are already in place behind the header.
@@ -173,7 +218,7 @@ int writeMultiple(mbus* h, uint8_t unit, uint8_t fc, uint16_t start, uint16_t qu
     int r = exchange(h, unit, fc, bytes + 7, &body);
     if (r != 0)
         return r;
-    return echoes(h, body, start, quantity) ? 0 : -1;
+    return echoes(h, body, start, quantity) ? 0 : fail(h);
 }
 
 const char kBanner[] =
@@ -194,6 +239,7 @@ mbus* mbus_init(mbus* h)
         h->flags = 0;
         h->exception = 0;
         h->drain = 0;
+        h->transaction = 0;
     }
     h->socket = -1;
     h->timeout = MBUS_DEFAULT_TIMEOUT;
@@ -212,6 +258,7 @@ int32_t mbus_connect(mbus* h, const char* host, uint16_t port, uint16_t flags)
     std::snprintf(h->host, sizeof h->host, "%s", host);
     h->port = port;
     h->flags = flags;
+    h->drain = 0;
     h->socket = mbus_sock_connect(h->host, h->port);
     return h->socket >= 0 ? 0 : -1;
 }
@@ -221,6 +268,7 @@ int32_t mbus_reconnect(mbus* h)
     if (!valid(h) || h->socket == -1)
         return -1;
     mbus_sock_close(h->socket);
+    h->drain = 0;  // nothing stale can wait on a new connection
     h->socket = mbus_sock_connect(h->host, h->port);
     return h->socket >= 0 ? 0 : -1;
 }
@@ -232,6 +280,7 @@ int32_t mbus_close(mbus* h)
     if (h->socket != -1)
         mbus_sock_close(h->socket);
     h->socket = -1;
+    h->drain = 0;  // a closed handle does not connect again by itself
     if (h->flags & MBUS_FLAG_ALLOCATED) {
         h->magic = 0;
         std::free(h);
@@ -258,7 +307,7 @@ int32_t mbus_cmd_read_coil_status(mbus* h, uint8_t unit, uint16_t start, uint16_
     int r = addressValue(h, unit, FC_READ_COILS, start, quantity, &body);
     if (r != 0)
         return r;
-    int count = readCount(h, body, (quantity + 7) / 8);
+    int count = readCount(h, "mbus_cmd_read_coil_status", body, (quantity + 7) / 8, (quantity + 7) / 8);
     if (count < 0)
         return -1;
     std::memcpy(out, h->frame + OFF_DATA + 1, static_cast<size_t>(count));
@@ -273,8 +322,8 @@ int32_t mbus_cmd_read_holding_registers(mbus* h, uint8_t unit, uint16_t start, u
     int r = addressValue(h, unit, FC_READ_HOLDING, start, quantity, &body);
     if (r != 0)
         return r;
-    int count = readCount(h, body, quantity * 2);
-    if (count < 2)
+    int count = readCount(h, "mbus_cmd_read_holding_registers", body, quantity * 2, quantity * 2);
+    if (count < 0)
         return -1;
     for (int i = 0; i < count / 2; ++i)
         out[i] = get16(h->frame + OFF_DATA + 1 + 2 * i);
@@ -300,7 +349,7 @@ int32_t mbus_cmd_diagnostics(mbus* h, uint8_t unit, uint16_t subfunction, uint16
     if (r != 0)
         return r;
     if (body < 6 || get16(h->frame + OFF_DATA) != subfunction)
-        return -1;
+        return fail(h);
     *data = get16(h->frame + OFF_DATA + 2);
     return 0;
 }
@@ -333,7 +382,7 @@ int32_t mbus_cmd_report_slave_id(mbus* h, uint8_t unit, uint8_t* count, uint8_t*
     int r = exchange(h, unit, FC_REPORT_SLAVE_ID, 2, &body);
     if (r != 0)
         return r;
-    int n = readCount(h, body, *count);
+    int n = readCount(h, "mbus_cmd_report_slave_id", body, 1, *count);
     if (n < 0)
         return -1;
     *count = static_cast<uint8_t>(n);

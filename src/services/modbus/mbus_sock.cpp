@@ -2,6 +2,7 @@
 #include "services/modbus/mbus_sock.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,6 +18,9 @@
 #define MBUS_SOCK_ERROR(what) std::fprintf(stderr, "libmbus: " what " (file %s, line %d)\n", __FILE__, __LINE__)
 
 using Clock = std::chrono::steady_clock;
+
+// More than any answer a request of this library can bring: what was waiting is stale.
+constexpr int DISCARD_LIMIT = 64 * 1024;
 
 // Waits until sock can be read (or written), or shows an error. poll rather than select: a
 // host process may hold more descriptors than an fd_set can name. 1 ready, 0 timed out, -1 failed.
@@ -90,6 +94,22 @@ int mbus_sock_write(int sock, const uint8_t* buf, int len, uint32_t timeout)
     return transfer(sock, const_cast<uint8_t*>(buf), len, timeout, true, Clock::time_point::max());
 }
 
+int mbus_sock_discard(int sock)
+{
+    uint8_t scratch[256];
+    for (int taken = 0; taken < DISCARD_LIMIT;) {
+        ssize_t n = recv(sock, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0) {
+            taken += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    }
+    return -1;  // a device that keeps sending while nothing was asked is not to be trusted
+}
+
 void mbus_sock_close(int sock)
 {
     if (sock >= 0)
@@ -119,7 +139,28 @@ static bool resolve(const char* host, in_addr* out)
     return ok;
 }
 
-int mbus_sock_connect(const char* host, uint16_t port)
+// Connects sock to addr, waiting at most timeout seconds (0: as long as connect takes).
+static bool connectWithin(int sock, const sockaddr_in& addr, uint32_t timeout)
+{
+    const sockaddr* to = reinterpret_cast<const sockaddr*>(&addr);
+    if (timeout == 0)
+        return connect(sock, to, sizeof addr) == 0;
+    int flags = fcntl(sock, F_GETFL);
+    if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
+    bool ok = connect(sock, to, sizeof addr) == 0;
+    if (!ok && errno == EINPROGRESS && waitSocket(sock, waitMs(timeout, Clock::time_point::max()), true) == 1) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        ok = getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+    }
+    // Reads and writes wait in poll and then block, as on a socket connected the plain way.
+    return ok && fcntl(sock, F_SETFL, flags) == 0;
+}
+
+int mbus_sock_connect(const char* host, uint16_t port) { return mbus_sock_connect_within(host, port, 0); }
+
+int mbus_sock_connect_within(const char* host, uint16_t port, uint32_t timeout)
 {
     int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0) {
@@ -139,7 +180,7 @@ int mbus_sock_connect(const char* host, uint16_t port)
         close(sock);
         return -1;
     }
-    if (connect(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (!connectWithin(sock, addr, timeout)) {
         MBUS_SOCK_ERROR("connect(): unable to connect to specified address");
         close(sock);
         return -1;

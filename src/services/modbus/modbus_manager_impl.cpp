@@ -129,11 +129,15 @@ int32_t ModbusManager_Impl::PollingStatus(ptModbusDeviceInfo* device, int* conne
             return HX_E_FAIL;
     }
     m_connected = 1;
-    if (readCoils(device, kFirstInput, diQuantity, device->DI, "DI") == HX_E_INVALIDARG)
+    int32_t inputs = readCoils(device, kFirstInput, diQuantity, device->DI, "DI");
+    if (inputs == HX_E_INVALIDARG)
         return HX_E_FAIL;  // removed meanwhile
-    if (readCoils(device, kFirstOutput, doQuantity, device->DO, "DO") == HX_E_INVALIDARG)
+    int32_t outputs = readCoils(device, kFirstOutput, doQuantity, device->DO, "DO");
+    if (outputs == HX_E_INVALIDARG)
         return HX_E_FAIL;
-    *connected = static_cast<int>(m_connected.load());
+    // The caller learns how this poll went. The manager's flag may already tell of another
+    // device's poll that ran in between: a failed poll could report 1, a good one 0.
+    *connected = inputs == HX_OK && outputs == HX_OK ? 1 : 0;
     return HX_OK;
 }
 

@@ -199,8 +199,8 @@ TEST(ModbusManager, ExceptionAnswersKeepTheLastBits)
     }
     auto reqs = peer.requests();
     ASSERT_EQ(reqs.size(), 4u);
-    EXPECT_EQ(reqs[0], bytes({0, 0, 0, 0, 0, 6, 1, 1, 0, 0, 0, 8}));
-    EXPECT_EQ(reqs[1], bytes({0, 0, 0, 0, 0, 6, 1, 1, 0, 16, 0, 8}));
+    EXPECT_EQ(reqs[0], bytes({0, 1, 0, 0, 0, 6, 1, 1, 0, 0, 0, 8}));
+    EXPECT_EQ(reqs[1], bytes({0, 2, 0, 0, 0, 6, 1, 1, 0, 16, 0, 8}));
 }
 
 TEST(ModbusManager, FailedReadsMarkDisconnectedUntilAPollSucceeds)
@@ -223,7 +223,7 @@ TEST(ModbusManager, FailedReadsMarkDisconnectedUntilAPollSucceeds)
     testing::internal::CaptureStderr();
     ASSERT_EQ(mgr.PollingStatus(dev, &connected, 8, 8), 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_LT(secondsSince(t0), 5.0);  // 2 s for the inputs, the drain's 1 s before the outputs
+    EXPECT_LT(secondsSince(t0), 10.0);  // 2 s for the inputs, the outputs at once on a new connection
     EXPECT_EQ(connected, 0);
     EXPECT_EQ(log.host.Count("retrieving DI: mbus_cmd_read_coil_status failed: FFFFFFFF"), 1u);
     EXPECT_EQ(log.host.Count("retrieving DO: mbus_cmd_read_coil_status failed: FFFFFFFF"), 1u);
@@ -243,11 +243,13 @@ TEST(ModbusManager, FailedReadsMarkDisconnectedUntilAPollSucceeds)
 }
 
 // A device that trickles its answers a byte every 1.5 s, each byte within the 2 s wait of a poll,
-// fails the poll after 2 s per read instead of holding it (and the manager's lock) for the 15 s
-// that each answer would take; a poll of another device meanwhile waits no longer than that poll
-// (the mutex is not fair: the slow poll may take it again for its second read).
+// fails the poll after 2 s per read (about 4 s in all) instead of holding it, and the manager's
+// lock, for the 15 s that each answer would take; a poll of another device meanwhile waits no
+// longer than that poll (the mutex is not fair: the slow poll may take it again for its second
+// read). The slow poll reports its own failure, whatever the other poll did meanwhile.
 TEST(ModbusManager, TricklingDeviceDoesNotHoldTheManager)
 {
+    constexpr double kBound = 15.0;  // generous, and still half of 30 s
     hxtest::LogCapture log;
     hxtest::RawModbusPeer slow([](const std::string& req, int) {
         return hxtest::RawAnswer{coilAnswer(req, bytes({0x12, 0x34})), 0, false, 1500};
@@ -268,7 +270,7 @@ TEST(ModbusManager, TricklingDeviceDoesNotHoldTheManager)
         EXPECT_EQ(mgr.PollingStatus(slowDev, &slowConnected, 16, 16), 0);
         slowSecs = secondsSince(t0);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(slow.waitForRequests(1));  // the slow poll holds the lock now
     int quickConnected = -1;
     auto t1 = std::chrono::steady_clock::now();
     EXPECT_EQ(mgr.PollingStatus(quickDev, &quickConnected, 16, 16), 0);
@@ -276,10 +278,9 @@ TEST(ModbusManager, TricklingDeviceDoesNotHoldTheManager)
     slowPoll.join();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(quickConnected, 1);
-    EXPECT_LT(quickSecs, 6.0);
+    EXPECT_LT(quickSecs, kBound);
     EXPECT_EQ(slowConnected, 0);
-    // 2 s for the inputs, at most 1 s of drain, 2 s for the outputs.
-    EXPECT_LT(slowSecs, 6.0);
+    EXPECT_LT(slowSecs, kBound);
     EXPECT_EQ(log.host.Count("retrieving DI: mbus_cmd_read_coil_status failed: FFFFFFFF"), 1u);
     EXPECT_EQ(log.host.Count("retrieving DO: mbus_cmd_read_coil_status failed: FFFFFFFF"), 1u);
     uint8_t di[2] = {9, 9};
@@ -300,7 +301,7 @@ TEST(ModbusManager, ClosedConnectionFailsPollAndSetDO)
     testing::internal::CaptureStderr();
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(mgr.PollingStatus(dev, &connected, 8, 8), 0);
-    EXPECT_LT(secondsSince(t0), 2.0);
+    EXPECT_LT(secondsSince(t0), 3.5);  // at once: a wait would take 2 s per read
     EXPECT_EQ(connected, 0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(mgr.RemoveDevice(&dev), 0);

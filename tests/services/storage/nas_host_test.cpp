@@ -53,6 +53,7 @@ TEST_F(NasHostTest, ConnectsRetriesAndDisconnects)
     AddShare("nas1", "rec");
     AddShare("nas2", "vid", false);
     etc.write("drives.conf", "D: = " + work.file("d") + "\n");
+    work.write("d/rec/.keep", "");  // a local recording path is a folder that exists
     int32_t id = AddServer("nas1", "CORP");
     int32_t unreachable = AddServer("nas2");
     WriteStore({{"N_" + std::to_string(id), "ivan", "s3cret-pw"}, {"N_" + std::to_string(unreachable), "ivan", "pw2"}});
