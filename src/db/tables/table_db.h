@@ -6,9 +6,15 @@
 #include <halvexa/securestore.h>
 #include <halvexa/sqltable.h>
 
-#include "db/tables/table_pattern.h"
+#include <initializer_list>
 
 namespace tbl {
+
+// Which database of the object a statement runs on.
+enum class Db { Main, Log };
+
+// The columns a statement names, by name.
+using Names = std::initializer_list<const char*>;
 
 HxResult DbAcquire(MainDB* db, Db which, SqlTable** table);
 HxResult DbRelease(MainDB* db, Db which, SqlTable** table);

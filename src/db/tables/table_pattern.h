@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
+
+#include "db/tables/table_db.h"
 
 namespace tbl {
 
@@ -20,11 +21,6 @@ struct Table {
     const ColumnDescriptor* columns;
     uint32_t count;
 };
-
-// Which database of the object a statement runs on.
-enum class Db { Main, Log };
-
-using Names = std::initializer_list<const char*>;
 
 constexpr ColumnDescriptor Col(size_t offset, size_t length, uint16_t type, const char* name)
 {
