@@ -341,4 +341,15 @@ void StationLiteral(MainDB* db, char* out, size_t size)
         out[n < size ? n : size - 1] = 0;
 }
 
+HxResult CountOfStation(MainDB* db, const Table& t, const char* keyColumn, const char* format, int32_t id,
+                        int64_t* count, bool distinct)
+{
+    if (!db || !count)
+        return HX_E_INVALIDARG;
+    char station[2 * MAINDB_GUID_LEN], where[513];
+    StationLiteral(db, station, sizeof station);
+    Str_Format(where, sizeof where, format, station, static_cast<int>(id));
+    return Count(db, t, keyColumn, where, count, distinct);
+}
+
 }  // namespace tbl

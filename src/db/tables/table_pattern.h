@@ -173,6 +173,11 @@ HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool d
 // text: every single quote doubled, so the text compares with it as a bound value would. out
 // holds at least 2 * MAINDB_GUID_LEN bytes.
 void StationLiteral(MainDB* db, char* out, size_t size);
+// Count with the condition text format ("StationGUID = '%s' AND RecDBID = '%d'", the module's own
+// constant) formatted with the object's station (StationLiteral) and then id, which a format
+// without "%d" leaves out. HX_E_INVALIDARG for a null object or count.
+HxResult CountOfStation(MainDB* db, const Table& t, const char* keyColumn, const char* format, int32_t id,
+                        int64_t* count, bool distinct = false);
 
 // SqlTable_Aggregate with COUNT and the conditions of a condition list, bound as parameters.
 HxResult CountWhere(SqlTable* table, const char* column, bool distinct, SqlWhereList* where, int64_t* value);
