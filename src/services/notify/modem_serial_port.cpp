@@ -172,10 +172,13 @@ bool ModemSerialPort::ReadLineBefore(int64_t deadlineMs, std::string* line)
     }
 }
 
+// Reads end at the answer deadline, which the last line written sets: a modem that answers a
+// command (or a message's PDU) with empty lines or other chatter must still have answered in
+// whole within the port's time-out, so that one send run is bounded in total.
 std::string ModemSerialPort::getLine() throw(GsmException)
 {
     std::string line;
-    if (ReadLineBefore(PortDeadline(), &line))
+    if (ReadLineBefore(m_answerDeadlineMs, &line))
         return line;
     throw GsmException("timeout when reading from TA", gsmlib::OSError);
 }
@@ -195,6 +198,7 @@ void ModemSerialPort::putLine(std::string line, bool carriageReturn) throw(GsmEx
         if (done < line.size() && deadline >= 0 && NowMs() >= deadline)
             throw GsmException("timeout when writing to TA", gsmlib::OSError);
     }
+    m_answerDeadlineMs = PortDeadline();
 }
 
 bool ModemSerialPort::wait(gsmlib::GsmTime timeout) throw(GsmException)
@@ -210,8 +214,12 @@ bool ModemSerialPort::wait(gsmlib::GsmTime timeout) throw(GsmException)
         uint32_t slice = static_cast<uint32_t>(left < 0 ? 0 : left > 1000 ? 1000 : left);
         if (Plat_SerialWait(m_serial, slice, &ready) != PLAT_ERROR_SUCCESS)
             throw GsmException("waiting for data from TA", gsmlib::OSError, static_cast<int>(Plat_GetLastError()));
-        if (ready)
+        if (ready) {
+            // A line the modem sends unasked has no command before it: it gets the time-out
+            // from when it began to arrive.
+            m_answerDeadlineMs = PortDeadline();
             return true;
+        }
         if (deadline >= 0 && NowMs() >= deadline)
             return false;
     }
@@ -221,7 +229,7 @@ void ModemSerialPort::putBack(unsigned char c) { m_putBack = c; }
 
 int ModemSerialPort::readByte() throw(GsmException)
 {
-    int c = ReadByteBefore(PortDeadline());
+    int c = ReadByteBefore(m_answerDeadlineMs);
     if (c == kTimedOut)
         throw GsmException("timeout when reading from TA", gsmlib::OSError);
     return c;
