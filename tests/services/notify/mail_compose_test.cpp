@@ -90,7 +90,7 @@ TEST(MailAddressList, LongPiecesCostNoMoreThanTheirLength)
     auto start = std::chrono::steady_clock::now();
     auto list = entries(std::string(1 << 20, '@'));
     auto bracketed = entries("x <" + std::string(1 << 20, '@') + "b.c>");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(list, (Entries{{"", ""}}));
     ASSERT_EQ(bracketed.size(), 1u);
     EXPECT_EQ(bracketed[0].first, "x");
