@@ -53,7 +53,7 @@ private:
     std::string m_device;
     PlatSerial* m_serial = nullptr;
     int m_putBack = -1;
-    int64_t m_answerDeadlineMs = -1;  // reads end here (-1: never)
+    int64_t m_answerFromMs = 0;  // the last line written: reads count their time-out from here
 };
 
 // The port as gsmlib holds it, opened as above.
