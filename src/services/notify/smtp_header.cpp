@@ -17,15 +17,15 @@ constexpr size_t kWordMaxBytes = 45;    // 60 base64 characters: a word of 72, u
 bool isWsp(char c) { return c == ' ' || c == '\t'; }
 
 // One header field, written unit by unit. A unit goes after its separator on the current line
-// while that stays within the limit; past it, a foldable separator becomes a line break, and
-// the next line starts with the separator's white space (a blank for none).
+// while that stays within the limit; past it, the separator becomes a line break, and the next
+// line starts with the separator's white space (a blank for none). Units never break.
 class Folder {
 public:
     explicit Folder(const char* field) : m_out(std::string(field) + ":") {}
 
-    void Add(const std::string& sep, bool foldable, const std::string& text, size_t limit = kSmtpFoldAt)
+    void Add(const std::string& sep, const std::string& text, size_t limit = kSmtpFoldAt)
     {
-        if (foldable && LineLength() + sep.size() + text.size() > limit) {
+        if (LineLength() + sep.size() + text.size() > limit) {
             m_out += kCrlf;
             m_lineStart = m_out.size();
             m_out += sep.empty() ? " " : sep;
@@ -86,7 +86,7 @@ void addWords(Folder& f, const std::string& sep, const std::string& text, const 
     std::vector<Word> list = words(text);
     for (size_t i = 0; i < list.size(); ++i) {
         bool last = i + 1 == list.size();
-        f.Add(i == 0 ? sep + list[i].sep : list[i].sep, true, list[i].text + (last ? tail : ""));
+        f.Add(i == 0 ? sep + list[i].sep : list[i].sep, list[i].text + (last ? tail : ""));
     }
 }
 
@@ -127,7 +127,7 @@ void addEncoded(Folder& f, const std::string& sep, const std::string& text)
         size_t n = cut(text, at, bytesFor(kEncodedFoldAt > used ? kEncodedFoldAt - used : 0));
         if (n == 0)  // not even one character fits here: the word starts the next line
             n = cut(text, at, bytesFor(kEncodedFoldAt - std::max<size_t>(s.size(), 1)));
-        f.Add(s, true, encodedWord(text.substr(at, n)), kEncodedFoldAt);
+        f.Add(s, encodedWord(text.substr(at, n)), kEncodedFoldAt);
         at += n;
     }
 }
@@ -151,12 +151,12 @@ std::string SmtpHeader_AddressList(const char* field, const std::vector<QNTR::Ma
         std::string comma = i + 1 < list.size() ? "," : "";
         std::string name = Smtp_HeaderText(entry.name);
         if (name.empty())
-            f.Add("", true, entry.address + comma);
+            f.Add("", entry.address + comma);
         else if (plain(name))
             addWords(f, "", name, "<" + entry.address + ">" + comma);
         else {
             addEncoded(f, "", name);
-            f.Add(" ", true, "<" + entry.address + ">" + comma);
+            f.Add(" ", "<" + entry.address + ">" + comma);
         }
     }
     return f.Done();
@@ -166,11 +166,11 @@ std::string SmtpHeader_Sender(const QNTR::MailAddress& from)
 {
     Folder f("From");
     if (from.name.empty()) {
-        f.Add(" ", true, from.address);
+        f.Add(" ", from.address);
         return f.Done();
     }
     addText(f, " ", Smtp_HeaderText(from.name));
-    f.Add(" ", true, "<" + from.address + ">");
+    f.Add(" ", "<" + from.address + ">");
     return f.Done();
 }
 

@@ -1,6 +1,6 @@
 // The pieces of the SMTP transfer that need no server: the payload queue and its read callback,
 // the mapping of libcurl results onto result codes, and the checks that keep caller text inside
-// the header line it belongs to.
+// the header line or the command it belongs to.
 #pragma once
 
 #include <halvexa/result.h>

@@ -205,6 +205,17 @@ TEST(SmtpTransfer, MalformedMailboxesAreRefusedBeforeAnyTraffic)
     }
 }
 
+// A content type goes out as it is, folded at its blanks only: one that cannot fold into lines
+// a server takes stops the mail before it connects.
+TEST(SmtpTransfer, ContentTypeThatCannotFoldIsRefused)
+{
+    MailMessage m = sampleMessage();
+    m.contentType = "multipart/mixed; boundary=" + std::string(1000, 'b');
+    std::string err;
+    EXPECT_EQ(static_cast<uint32_t>(sendTo(hxtest::FreePort(), m, &err)), 0x80580008u);
+    EXPECT_EQ(err, "Content-Type line longer than 998 characters");
+}
+
 // The longest mailboxes that a path holds, and mailboxes without a domain, still go out.
 TEST(SmtpTransfer, MailboxesAtTheBoundsAreDelivered)
 {
