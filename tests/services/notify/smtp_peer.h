@@ -1,6 +1,6 @@
-// The SMTP peer of the mail tests: tests/peers/smtp_server.py under /usr/bin/python3 on a free
-// port of 127.0.0.1, started by the constructor and stopped by the destructor, with its spool
-// of received mail in a folder of its own.
+// The SMTP peers of the mail tests, each started by its constructor and stopped by its
+// destructor: aiosmtpd (tests/peers/smtp_server.py) with its spool of received mail in a folder
+// of its own, and a scripted server that falls silent at a chosen phase.
 #pragma once
 
 #include "support/test_support.h"
