@@ -63,9 +63,14 @@ public:
     HxResult ResetDevice(const char* port, int32_t baudRate, int32_t flowControl, int32_t dataBits,
                          int32_t stopBits, int32_t parity, const char* pin);
 
-    // sendNow 0: queues the text's parts (HX_E_INVALIDARG for a number longer than a queued row
-    // holds) and wakes an idle worker; the database's code on failure. Otherwise sends the parts
-    // at once: the result of opening the device or of the last part sent.
+    // phone is the destination: an optional '+' followed by 1 to 20 digits, nothing else (no
+    // blanks or dashes); any other is HX_E_INVALIDARG, and nothing is queued or sent. sendNow 0:
+    // queues the text's parts (HX_E_INVALIDARG for a number longer than the 20 characters a
+    // queued row holds) and wakes an idle worker; the database's code on failure. Otherwise
+    // sends the parts at once: the result of opening the device or of the last part sent. One
+    // send run is bounded: every command to the modem, a message's PDU among them, must have
+    // been answered in whole within the port's time-out (gsmlib's 60 s) of being written, or
+    // the run fails (kGsmSendFailed for a part, kGsmOpenFailed for the opening).
     HxResult SendShortMessage(const char* phone, const char* text, int32_t sendNow);
 
 private:

@@ -20,6 +20,9 @@ constexpr HxResult kGsmNoDevice = HX_CODE(HX_FACILITY_GSM, 0x06);       // no po
 constexpr HxResult kGsmThreadExists = HX_CODE(HX_FACILITY_GSM, 0x07);   // worker already running
 constexpr HxResult kGsmPinFailed = HX_CODE(HX_FACILITY_GSM, 0x08);      // applying the PIN failed
 
+// The most digits a destination number has.
+constexpr size_t kGsmDestinationDigits = 20;
+
 constexpr int ASCII_TABLE_LEN = 128;
 constexpr unsigned kSmsPartChars = 70;        // characters of one part
 constexpr size_t kSmsPartBufferSize = 281;    // 70 characters of up to four bytes, and a zero

@@ -27,15 +27,18 @@ public:
     ModemSerialPort& operator=(const ModemSerialPort&) = delete;
 
     // A line with its line-end characters; raises on a time-out or when the device is gone.
+    // The time-out runs from the last line written (or from the start of an unasked line that
+    // wait() saw), not from the last line read: all lines of one answer share it.
     std::string getLine() throw(gsmlib::GsmException) override;
     // Writes the line, and a carriage return after it unless told otherwise.
     void putLine(std::string line, bool carriageReturn = true) throw(gsmlib::GsmException) override;
     // Whether something can be read within the time (null: wait until there is).
     bool wait(gsmlib::GsmTime timeout) throw(gsmlib::GsmException) override;
     void putBack(unsigned char c) override;
-    // The next byte, -1 when the device is gone; raises after the time-out.
+    // The next byte, -1 when the device is gone; raises after the time-out, as getLine.
     int readByte() throw(gsmlib::GsmException) override;
-    // Seconds that reads and writes of every modem port wait (0: no limit).
+    // Seconds that writes and answers of every modem port may take (0: no limit; gsmlib's
+    // default is 60).
     void setTimeOut(unsigned int timeout) override;
     ~ModemSerialPort() override;
 
@@ -50,6 +53,7 @@ private:
     std::string m_device;
     PlatSerial* m_serial = nullptr;
     int m_putBack = -1;
+    int64_t m_answerFromMs = 0;  // the last line written: reads count their time-out from here
 };
 
 // The port as gsmlib holds it, opened as above.

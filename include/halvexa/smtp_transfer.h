@@ -17,12 +17,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct curl_slist;
 
 namespace QNTR {
+
+struct SmtpWatch;
 
 // Result codes of SmtpTransfer::Send and SMTPClientWrapper::Send.
 constexpr HxResult kSmtpNoServer = HX_CODE(HX_FACILITY_SMTP, 0x01);
@@ -65,15 +68,24 @@ public:
 
     // Before SetServer, which reads it: nonzero requires TLS (STARTTLS) for the whole session.
     void SetUseTLS(uint8_t flag);
-    // Bounds of the connection and of a stalled dialogue or upload, in seconds (> 0). Before
-    // SetServer; the defaults above apply otherwise.
+    // Bounds in seconds (> 0), before SetServer (the defaults above apply otherwise): the
+    // connection phase (reaching the server, greeting, TLS, login), and each wait for a reply or
+    // for an upload that stopped moving. Once one is over the connection is dropped without the
+    // QUIT exchange: Send returns kSmtpTimedOut within the stall time, and about a second more
+    // for an upload.
     void SetTimeouts(long connectSeconds, long stallSeconds);
     // Sets the connection options; user and password go to libcurl only when one of them is
     // non-empty. Returns 0.
     HxResult SetServer(const std::string& server, uint16_t port, const std::string& user,
                        const std::string& password);
     // Envelope, header block and payload from message, then the transfer. 0 or a failure code;
-    // on failure LastError() holds the reason.
+    // on failure LastError() holds the reason. Refused before any traffic: a sender mailbox that
+    // is empty, longer than 254 characters, or holds white space, an angle bracket or a control
+    // character (kSmtpSenderFailed); a recipient without a mailbox, or one longer than 254
+    // characters or holding an angle bracket or a control character (kSmtpRecipientsFailed).
+    // Header lines are folded to 78 characters where they have room to fold, and never exceed
+    // 998: texts that are not plain printable ASCII, or that hold a word too long for a line,
+    // go out as RFC 2047 encoded words.
     HxResult Send(const MailMessage& message);
     // Releases the recipient list and the handle; safe to call more than once.
     void Close();
@@ -91,6 +103,7 @@ private:
     curl_slist* m_recipients = nullptr;
     long m_connectTimeout = kSmtpDefaultConnectTimeout;
     long m_stallTimeout = kSmtpDefaultStallTimeout;
+    std::unique_ptr<SmtpWatch> m_watch;
 };
 
 }  // namespace QNTR

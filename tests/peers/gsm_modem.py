@@ -14,9 +14,13 @@ is appended to the log file, a message sent with AT+CMGS as "PDU <hex>".
   --send-delay S      wait S seconds before answering a message (a slow network)
   --mute-after-sends K
                       after K messages answer nothing more, to anything (a modem that hangs)
+  --chatter-after-pdu S
+                      take each message, then write an empty line every S seconds instead of
+                      the answer, for --chatter-for seconds (default 30), and answer after that
 """
 import argparse
 import os
+import select
 import signal
 import sys
 import time
@@ -35,6 +39,8 @@ class Modem:
         self.buf = b""
         self.refs = 0
         self.muted = False
+        self.chatter_next = None   # when the next empty line goes out
+        self.chatter_until = None  # when the answer finally does
 
     def send(self, text):
         if self.muted:
@@ -77,15 +83,37 @@ class Modem:
                 if self.args.send_error is not None:
                     self.answer(final="+CMS ERROR: %d" % self.args.send_error)
                     return True
-                self.refs += 1
-                self.answer("+CMGS: %d" % self.refs)
-                if self.args.mute_after_sends is not None and self.refs >= self.args.mute_after_sends:
-                    self.muted = True
+                if self.args.chatter_after_pdu:
+                    self.chatter_next = time.monotonic()
+                    self.chatter_until = self.chatter_next + self.args.chatter_for
+                    return True
+                self.answer_message()
                 return True
         return False
 
+    def answer_message(self):
+        self.refs += 1
+        self.answer("+CMGS: %d" % self.refs)
+        if self.args.mute_after_sends is not None and self.refs >= self.args.mute_after_sends:
+            self.muted = True
+
+    def chatter(self):
+        """Seconds until the chatter after a message needs this modem again; None when silent."""
+        if self.chatter_next is None:
+            return None
+        now = time.monotonic()
+        if now >= self.chatter_until:
+            self.chatter_next = self.chatter_until = None
+            self.answer_message()
+            return None
+        if now >= self.chatter_next:
+            self.send("\r\n")
+            self.chatter_next = now + self.args.chatter_after_pdu
+        return max(0.0, min(self.chatter_next, self.chatter_until) - now)
+
     def command(self, line):
         self.log.write(line + "\n")
+        self.chatter_next = self.chatter_until = None  # whoever sent the message gave up on it
         if self.echo:
             self.send(line + "\r")
         upper = line.upper()
@@ -148,6 +176,8 @@ def main():
     parser.add_argument("--send-error", type=int)
     parser.add_argument("--send-delay", type=float, default=0)
     parser.add_argument("--mute-after-sends", type=int)
+    parser.add_argument("--chatter-after-pdu", type=float)
+    parser.add_argument("--chatter-for", type=float, default=30)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     master, slave = os.openpty()
@@ -156,6 +186,8 @@ def main():
     print(os.ttyname(slave), flush=True)
     modem = Modem(master, args)
     while True:
+        if not select.select([master], [], [], modem.chatter())[0]:
+            continue
         try:
             data = os.read(master, 4096)
         except OSError:

@@ -2,26 +2,32 @@
 """SMTP server for the mail tests (aiosmtpd; run it with /usr/bin/python3).
 
     smtp_server.py --port P --spool DIR [--tls-cert C --tls-key K] [--auth-user U --auth-password W]
-    smtp_server.py --port P --stall [--stall-in-data]
 
 Prints "ready" once it listens on 127.0.0.1:P and runs until SIGTERM. Every mail accepted is
 stored in DIR before the server answers the DATA command, as message number N (1, 2, ...):
   N.eml        the message as it arrived (after the server removed the dot-stuffing)
   N.env        "from <addr>", one "rcpt <addr>" per recipient, "auth <login>|-", "tls 1|0"
-  N.parts      parsed with the email module: "header <Name>: <value>" per top-level header,
+  N.parts      parsed with the email module: "header <Name>: <value>" per top-level header as
+               written (unfolded), "decoded <Name>: <value>" as a reader shows it (encoded words
+               decoded), "defect <Name>: <kind>" per fault the parser found in it, "address
+               <Name>\t<display name>\t<mailbox>" per address of To, Cc, Bcc and From,
                "multipart 0|1", "epilogue <repr>", then per leaf part "part <j> <type> <filename|->"
+The display names come through email.utils.getaddresses and email.header.decode_header, which
+join adjacent encoded words as RFC 2047 asks; the newer parser puts a blank between two of them
+in a display name.
   N.part<j>    the decoded bytes of leaf part j
 With --tls-cert the server offers STARTTLS and refuses mail before it; with --auth-user it offers
-AUTH (also without TLS) and checks the login. With --stall it greets and then never answers; with
---stall-in-data as well, it answers up to DATA, then takes the message and never answers again.
+AUTH (also without TLS) and checks the login. A server that falls silent is smtp_silent_server.py.
 """
 import argparse
 import email
-import logging
+import email.header
 import email.policy
+import email.utils
+import logging
 import os
+import re
 import signal
-import socket
 import ssl
 import sys
 import threading
@@ -58,7 +64,16 @@ class Spool:
     @staticmethod
     def write_parts(base, raw):
         msg = email.message_from_bytes(raw, policy=email.policy.compat32)
-        lines = [f"header {k}: {v}" for k, v in msg.items()]
+        lines = [f"header {k}: {unfold(v)}" for k, v in msg.items()]
+        for k, v in email.message_from_bytes(raw, policy=email.policy.default).items():
+            lines.append(f"decoded {k}: {v}")
+            lines += [f"defect {k}: {type(d).__name__}" for d in v.defects]
+        for k in ("To", "Cc", "Bcc", "From"):
+            for name, box in email.utils.getaddresses([unfold(v) for v in msg.get_all(k, [])]):
+                if not box:  # an empty list
+                    continue
+                name = str(email.header.make_header(email.header.decode_header(name)))
+                lines.append(f"address {k}\t{name}\t{box}")
         lines.append(f"multipart {1 if msg.is_multipart() else 0}")
         lines.append(f"epilogue {msg.epilogue!r}")
         j = 0
@@ -69,8 +84,13 @@ class Spool:
             with open(f"{base}.part{j}", "wb") as f:
                 f.write(part.get_payload(decode=True) or b"")
             lines.append(f"part {j} {part.get_content_type()} {part.get_filename() or '-'}")
-        with open(base + ".parts", "w") as f:
+        with open(base + ".parts", "w", encoding="utf-8", errors="surrogateescape") as f:
             f.write("\n".join(lines) + "\n")
+
+
+def unfold(value):
+    """A folded header value as one line (RFC 5322: the line breaks go, the white space stays)."""
+    return re.sub(r"\r?\n", "", value)
 
 
 def make_authenticator(user, password):
@@ -82,39 +102,6 @@ def make_authenticator(user, password):
     return check
 
 
-def run_stall(port, in_data):
-    """Greets every client, then reads what it sends and never answers (in_data: from DATA on)."""
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", port))
-    listener.listen(8)
-
-    def serve(conn):
-        with conn:
-            conn.sendall(b"220 127.0.0.1 ESMTP\r\n")
-            pending = b""
-            answering = in_data
-            while answering:
-                data = conn.recv(4096)
-                if not data:
-                    return
-                pending += data
-                while b"\r\n" in pending:
-                    line, pending = pending.split(b"\r\n", 1)
-                    if line.upper().startswith(b"DATA"):
-                        conn.sendall(b"354 go ahead\r\n")
-                        answering = False
-                        break
-                    conn.sendall(b"250 OK\r\n")
-            while conn.recv(65536):
-                pass
-
-    print("ready", flush=True)
-    while True:
-        conn, _ = listener.accept()
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--port", type=int, required=True)
@@ -123,17 +110,11 @@ def main():
     ap.add_argument("--tls-key")
     ap.add_argument("--auth-user")
     ap.add_argument("--auth-password", default="")
-    ap.add_argument("--stall", action="store_true")
-    ap.add_argument("--stall-in-data", action="store_true")
     args = ap.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     # Refused handshakes and logins are what the tests provoke: keep their tracebacks quiet.
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     warnings.simplefilter("ignore")
-    if args.stall:
-        run_stall(args.port, args.stall_in_data)
-        return
-
     params = {"data_size_limit": 0}
     if args.tls_cert:
         ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

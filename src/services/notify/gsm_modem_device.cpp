@@ -11,6 +11,7 @@
 #include <string>
 
 #include "services/notify/gsm_log.h"
+#include "services/notify/gsm_modem_use.h"
 
 using gsmlib::GsmException;
 
@@ -118,7 +119,9 @@ HxResult GSMModemManager::SetPinCode()
 
 HxResult GSMModemManager::SubmitShortMessage(const char* phone, const char* text)
 {
-    if (!phone || !text)
+    // A queued row may have been written by another program: gsmlib would send a number of
+    // letters to digits of its own making.
+    if (!phone || !text || !gsm_detail::IsDestination(phone))
         return HX_E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_meta) {

@@ -28,6 +28,13 @@ std::mutex g_countLock;
 using gsm_detail::g_countLock;
 using gsm_detail::ModemUse;
 
+bool gsm_detail::IsDestination(const char* phone)
+{
+    const char* digits = phone[0] == '+' ? phone + 1 : phone;
+    size_t n = std::strspn(digits, "0123456789");
+    return n >= 1 && n <= kGsmDestinationDigits && digits[n] == '\0';
+}
+
 GSMModemManager* GSMModemManager::GetInstance(MainDB* db)
 {
     std::unique_lock<std::mutex> hold(g_countLock);
@@ -161,7 +168,7 @@ HxResult GSMModemManager::ResetDevice(const char* port, int32_t baudRate, int32_
 
 HxResult GSMModemManager::SendShortMessage(const char* phone, const char* text, int32_t sendNow)
 {
-    if (!phone || !text)
+    if (!phone || !text || !gsm_detail::IsDestination(phone))
         return HX_E_INVALIDARG;
     ModemUse use(this);
     std::vector<std::string> parts = SplitShortMessage(text);

@@ -6,10 +6,10 @@
 
 #include <boost/archive/iterators/base64_from_binary.hpp>
 #include <boost/archive/iterators/transform_width.hpp>
-#include <boost/regex.hpp>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,26 +18,44 @@ const char kMailBoundary[] = "QuentarBoundary";
 
 namespace {
 
-// The mailbox must have an at-sign followed somewhere by a dot, with text on every side. "."
-// stops at line ends, so an entry never spans lines.
-const boost::regex& addressPattern()
+// The parsing matches each piece as a whole against
+//     (.*?)\s*<(.+@.+\..+)>|(.+@.+\..+)
+// where "." takes any character but a line end (LF, CR, form feed) or an angle bracket: a display
+// name and a mailbox in angle brackets, or a bare mailbox. The mailbox needs an at-sign followed
+// somewhere by a dot, with text on every side. The match is made in one pass over the piece
+// rather than by a backtracking engine, whose cost grows with the square of a long piece.
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\f'; }
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDot(char c) { return !isLineEnd(c) && c != '<' && c != '>'; }
+
+// text[from, to) as the mailbox pattern ".+@.+\..+": all of it "." characters, an at-sign after
+// the first, and a dot at least two places after that at-sign and before the last character.
+bool isMailbox(const std::string& text, size_t from, size_t to)
 {
-    static const boost::regex re("(.*?)\\s*<(.+@.+\\..+)>|(.+@.+\\..+)", boost::regex::ECMAScript);
-    return re;
+    if (to - from < 5 || !std::all_of(text.begin() + from, text.begin() + to, isDot))
+        return false;
+    size_t at = text.find('@', from + 1);
+    if (at == std::string::npos || at >= to)
+        return false;
+    size_t dot = text.rfind('.', to - 2);
+    return dot != std::string::npos && dot >= at + 2 && dot < to - 1;
 }
 
 QNTR::MailAddress parseEntry(const std::string& piece)
 {
-    boost::smatch m;
-    try {
-        if (!boost::regex_match(piece, m, addressPattern(), boost::match_not_dot_newline))
-            return {};
-    } catch (const std::runtime_error&) {
-        return {};  // too costly to match (a huge piece): not a mailbox
-    }
-    if (m[2].matched)
-        return {m[2].str(), m[1].str()};
-    return {m[3].str(), ""};
+    size_t open = piece.find('<');
+    if (open == std::string::npos)
+        return isMailbox(piece, 0, piece.size()) ? QNTR::MailAddress{piece, ""} : QNTR::MailAddress{};
+    // One bracket pair, closing the piece; the shortest name is the one before the white space.
+    if (piece.back() != '>' || !isMailbox(piece, open + 1, piece.size() - 1))
+        return {};
+    size_t nameEnd = open;
+    while (nameEnd > 0 && isSpace(piece[nameEnd - 1]))
+        --nameEnd;
+    if (!std::all_of(piece.begin(), piece.begin() + nameEnd, isDot))
+        return {};
+    return {piece.substr(open + 1, piece.size() - open - 2), piece.substr(0, nameEnd)};
 }
 
 const char kPartHead[] = "MIME-Version: 1.0\r\nContent-Transfer-Encoding: base64\r\n";

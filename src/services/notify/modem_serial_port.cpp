@@ -32,10 +32,11 @@ int64_t NowMs()
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int64_t PortDeadline()
+// The port's time-out counted from fromMs; -1 (none) for a time-out of 0.
+int64_t PortDeadline(int64_t fromMs = NowMs())
 {
     unsigned secs = g_timeoutSecs.load();
-    return secs == 0 ? -1 : NowMs() + static_cast<int64_t>(secs) * 1000;
+    return secs == 0 ? -1 : fromMs + static_cast<int64_t>(secs) * 1000;
 }
 
 constexpr int kTimedOut = -2;
@@ -172,10 +173,13 @@ bool ModemSerialPort::ReadLineBefore(int64_t deadlineMs, std::string* line)
     }
 }
 
+// Reads end the port's time-out after the last line written: a modem that answers a command (or
+// a message's PDU) with empty lines or other chatter must still have answered in whole within
+// it, so that one send run is bounded in total.
 std::string ModemSerialPort::getLine() throw(GsmException)
 {
     std::string line;
-    if (ReadLineBefore(PortDeadline(), &line))
+    if (ReadLineBefore(PortDeadline(m_answerFromMs), &line))
         return line;
     throw GsmException("timeout when reading from TA", gsmlib::OSError);
 }
@@ -195,6 +199,7 @@ void ModemSerialPort::putLine(std::string line, bool carriageReturn) throw(GsmEx
         if (done < line.size() && deadline >= 0 && NowMs() >= deadline)
             throw GsmException("timeout when writing to TA", gsmlib::OSError);
     }
+    m_answerFromMs = NowMs();
 }
 
 bool ModemSerialPort::wait(gsmlib::GsmTime timeout) throw(GsmException)
@@ -210,8 +215,12 @@ bool ModemSerialPort::wait(gsmlib::GsmTime timeout) throw(GsmException)
         uint32_t slice = static_cast<uint32_t>(left < 0 ? 0 : left > 1000 ? 1000 : left);
         if (Plat_SerialWait(m_serial, slice, &ready) != PLAT_ERROR_SUCCESS)
             throw GsmException("waiting for data from TA", gsmlib::OSError, static_cast<int>(Plat_GetLastError()));
-        if (ready)
+        if (ready) {
+            // A line the modem sends unasked has no command before it: it gets the time-out
+            // from when it began to arrive.
+            m_answerFromMs = NowMs();
             return true;
+        }
         if (deadline >= 0 && NowMs() >= deadline)
             return false;
     }
@@ -221,7 +230,7 @@ void ModemSerialPort::putBack(unsigned char c) { m_putBack = c; }
 
 int ModemSerialPort::readByte() throw(GsmException)
 {
-    int c = ReadByteBefore(PortDeadline());
+    int c = ReadByteBefore(PortDeadline(m_answerFromMs));
     if (c == kTimedOut)
         throw GsmException("timeout when reading from TA", gsmlib::OSError);
     return c;

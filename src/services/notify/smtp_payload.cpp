@@ -62,7 +62,17 @@ std::string Smtp_HeaderText(const std::string& text)
     return out;
 }
 
-bool Smtp_HasLineBreak(const std::string& text)
+const char* Smtp_MailboxProblem(const std::string& mailbox, bool sender)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    if (sender && mailbox.empty())
+        return "is empty";
+    if (mailbox.size() > kSmtpMailboxMax)
+        return "is longer than 254 characters";
+    for (unsigned char c : mailbox) {
+        bool control = c < 0x20 || c == 0x7F;
+        if (control || c == '<' || c == '>' || (sender && c == ' '))
+            return sender ? "holds white space, an angle bracket or a control character"
+                          : "holds an angle bracket or a control character";
+    }
+    return nullptr;
 }

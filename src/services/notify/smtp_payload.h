@@ -1,6 +1,6 @@
 // The pieces of the SMTP transfer that need no server: the payload queue and its read callback,
 // the mapping of libcurl results onto result codes, and the checks that keep caller text inside
-// the header line it belongs to.
+// the header line or the command it belongs to.
 #pragma once
 
 #include <halvexa/result.h>
@@ -26,5 +26,11 @@ HxResult SmtpTransfer_MapResult(int curlCode);
 // it cannot start a header line (or an SMTP command) of its own.
 std::string Smtp_HeaderText(const std::string& text);
 
-// True when text holds a CR or an LF.
-bool Smtp_HasLineBreak(const std::string& text);
+// The longest mailbox a path holds (RFC 5321: 256 characters with the angle brackets).
+constexpr size_t kSmtpMailboxMax = 254;
+
+// Why a mailbox cannot go into the envelope as it is ("is empty", "holds ..."), or null when it
+// can. An angle bracket or a control character (CR and LF among them) would end its command
+// early or add one of the caller's choosing; a longer one no server takes. A sender must not be
+// empty (MAIL FROM:<> is the null path of bounces) nor hold white space.
+const char* Smtp_MailboxProblem(const std::string& mailbox, bool sender);

@@ -1,10 +1,11 @@
 // The SMTP transfer: connection options, envelope, header block and the payload upload.
 #include <halvexa/smtp_transfer.h>
 
+#include "services/notify/smtp_header.h"
 #include "services/notify/smtp_payload.h"
+#include "services/notify/smtp_watch.h"
 
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include <exception>
 #include <new>
@@ -12,42 +13,7 @@
 namespace QNTR {
 
 namespace {
-const char kCrlf[] = "\r\n";
-
 CURL* curlOf(void* handle) { return static_cast<CURL*>(handle); }
-
-// "To:a@b.c,Name<d@e.f>\r\n": no blank after the colon or before a bracket, as the header
-// lines were always written.
-std::string addressLine(const char* field, const std::vector<MailAddress>& list)
-{
-    std::string line = std::string(field) + ":";
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i)
-            line += ",";
-        if (list[i].name.empty())
-            line += list[i].address;
-        else
-            line += Smtp_HeaderText(list[i].name) + "<" + list[i].address + ">";
-    }
-    return line + kCrlf;
-}
-
-// libcurl keeps the connection after a time-out and says QUIT on it when the handle is
-// released, then waits for the answer as long as for any other: a server that went quiet would
-// hold the caller for a second stall bound. Shut down, the connection ends at once.
-void dropQuietConnection(CURL* h)
-{
-    curl_socket_t fd = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &fd) == CURLE_OK && fd != CURL_SOCKET_BAD)
-        shutdown(fd, SHUT_RDWR);
-}
-
-std::string senderLine(const MailAddress& from)
-{
-    if (from.name.empty())
-        return "From: " + from.address + kCrlf;
-    return "From: " + Smtp_HeaderText(from.name) + " <" + from.address + ">" + kCrlf;
-}
 }  // namespace
 
 SmtpTransfer::SmtpTransfer() : m_handle(curl_easy_init()) {}
@@ -81,23 +47,24 @@ HxResult SmtpTransfer::SetServer(const std::string& server, uint16_t port, const
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     // A server that accepts and then goes quiet must not hold the caller's thread: the connect
-    // (through greeting and TLS set-up), every wait for a reply and a stalled upload are
-    // bounded, and each ends as CURLE_OPERATION_TIMEDOUT. No signals: the host is threaded.
+    // (through greeting and TLS set-up) and every wait for a reply are bounded, and each ends as
+    // CURLE_OPERATION_TIMEDOUT; the watch of Send bounds a stalled upload and the goodbye. The
+    // connection ends inside the transfer, under these bounds, and is not kept for another.
+    // No signals: the host is threaded.
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, m_stallTimeout);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_stallTimeout);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     return HX_OK;
 }
 
 HxResult SmtpTransfer::SetEnvelope(const MailMessage& message)
 {
     CURL* h = curlOf(m_handle);
-    // An address goes into MAIL FROM, RCPT TO and the header lines: a line break in it would
-    // add a command or a header of the caller's choosing.
-    if (Smtp_HasLineBreak(message.from.address)) {
-        m_lastError = "sender address holds a line break";
+    if (const char* problem = Smtp_MailboxProblem(message.from.address, true)) {
+        m_lastError = std::string("sender address ") + problem;
         return kSmtpSenderFailed;
     }
     try {
@@ -115,16 +82,13 @@ HxResult SmtpTransfer::SetEnvelope(const MailMessage& message)
     try {
         for (const auto* group : {&message.to, &message.cc, &message.bcc}) {
             for (const auto& entry : *group) {
-                if (Smtp_HasLineBreak(entry.address)) {
-                    curl_slist_free_all(list);
-                    m_lastError = "recipient address holds a line break";
-                    return kSmtpRecipientsFailed;
-                }
                 // A list piece that is no mailbox is kept as an entry without an address; sent
                 // as RCPT TO:<> it would leave the mail half-addressed, so nothing goes out.
-                if (entry.address.empty()) {
+                const char* problem = entry.address.empty() ? "without an address"
+                                                            : Smtp_MailboxProblem(entry.address, false);
+                if (problem) {
                     curl_slist_free_all(list);
-                    m_lastError = "recipient without an address";
+                    m_lastError = std::string(entry.address.empty() ? "recipient " : "recipient address ") + problem;
                     return kSmtpRecipientsFailed;
                 }
                 curl_slist* grown = curl_slist_append(list, ("<" + entry.address + ">").c_str());
@@ -155,24 +119,26 @@ HxResult SmtpTransfer::BuildPayload(const MailMessage& message)
 {
     try {
         m_payload.clear();
-        SmtpPayload_Append(m_payload, addressLine("To", message.to));
-        SmtpPayload_Append(m_payload, addressLine("Cc", message.cc));
-        SmtpPayload_Append(m_payload, std::string("Bcc:") + kCrlf);
-        SmtpPayload_Append(m_payload, senderLine(message.from));
+        SmtpPayload_Append(m_payload, SmtpHeader_AddressList("To", message.to));
+        SmtpPayload_Append(m_payload, SmtpHeader_AddressList("Cc", message.cc));
+        SmtpPayload_Append(m_payload, "Bcc:\r\n");
+        SmtpPayload_Append(m_payload, SmtpHeader_Sender(message.from));
         if (!message.contentType.empty()) {
             SmtpPayload_Append(m_payload, "MIME-Version: 1.0\r\n");
-            SmtpPayload_Append(m_payload, "Content-Type: " + Smtp_HeaderText(message.contentType) + kCrlf);
+            SmtpPayload_Append(m_payload, SmtpHeader_Text("Content-Type", message.contentType, false));
         }
-        SmtpPayload_Append(m_payload, "Subject: " + Smtp_HeaderText(message.subject) + "\r\n\r\n");
+        SmtpPayload_Append(m_payload, SmtpHeader_Text("Subject", message.subject, true) + "\r\n");
         SmtpPayload_Append(m_payload, message.body + "\r\n.\r\n");
+        m_watch.reset(new SmtpWatch);
     } catch (const std::exception& e) {
         m_payload.clear();
         m_lastError = e.what();
         return kSmtpPayloadFailed;
     }
-    CURL* h = curlOf(m_handle);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpPayload_Read);
-    curl_easy_setopt(h, CURLOPT_READDATA, &m_payload);
+    // The watch hands the queue to libcurl through the read callback.
+    m_watch->payload = &m_payload;
+    m_watch->stallMs = m_stallTimeout * 1000;
+    SmtpWatch_Install(curlOf(m_handle), m_watch.get());
     return HX_OK;
 }
 
@@ -190,10 +156,10 @@ HxResult SmtpTransfer::Send(const MailMessage& message)
         return rc;
     try {
         CURLcode res = curl_easy_perform(h);
+        if (m_watch->stalled)
+            res = CURLE_OPERATION_TIMEDOUT;
         if (res == CURLE_OK)
             return HX_OK;
-        if (res == CURLE_OPERATION_TIMEDOUT)
-            dropQuietConnection(h);
         m_lastError = curl_easy_strerror(res);
         return SmtpTransfer_MapResult(res);
     } catch (const std::exception& e) {

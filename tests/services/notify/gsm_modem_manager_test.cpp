@@ -214,6 +214,65 @@ TEST_F(GsmManager, DirectSendsGoThroughTheModemAndCloseIt)
     }
 }
 
+// A destination is an optional '+' and 1 to 20 digits; anything else is refused before the
+// modem is opened or a row is queued, and a queued row of another program's making fails alone.
+TEST_F(GsmManager, DestinationsThatAreNoNumberAreRefused)
+{
+    ModemSim sim;
+    AddModem(sim.device());
+    GSMModemManager* gsm = GSMModemManager::GetInstance(db);
+    ASSERT_NE(gsm, nullptr);
+    const std::string twenty = Repeat("1234567890", 2);
+    for (const std::string& phone : {std::string(), std::string("abc"), std::string("+"), std::string("++4917012"),
+                                     std::string("+49 170 1234567"), std::string("+49-170-1234567"),
+                                     std::string("4917a"), std::string("+4917012\n"), std::string("49+17"),
+                                     "+" + twenty + "1", twenty + "1"}) {
+        for (int32_t sendNow : {0, 1})
+            EXPECT_EQ(gsm->SendShortMessage(phone.c_str(), "x", sendNow), HX_E_INVALIDARG) << phone;
+    }
+    EXPECT_EQ(Queue(), "");
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{}) << "the modem was opened";
+
+    for (const std::string& phone : {std::string("1"), "+" + twenty, std::string("00491701234")})
+        EXPECT_EQ(gsm->SendShortMessage(phone.c_str(), "x", 1), HX_OK) << phone;
+    std::vector<std::string> to;
+    for (const auto& line : sim.Commands())
+        if (line.compare(0, 4, "PDU ") == 0)
+            to.push_back(DecodeSubmit(line.substr(4)).destination);
+    EXPECT_EQ(to, (std::vector<std::string>{"1", "+" + twenty, "00491701234"}));
+
+    ShortMessageRecord row{};
+    std::strcpy(row.PhoneNum, "abc");
+    std::strcpy(row.Message, "from elsewhere");
+    ASSERT_EQ(MainDB_AddShortMessage(db, &row), HX_OK);
+    ASSERT_EQ(gsm->CreateSendSMSThread(), HX_OK);
+    ASSERT_EQ(gsm->SendShortMessage(kPhone, "wake", 0), HX_OK);
+    ASSERT_TRUE(WaitFor([&] { return Pending() == "0"; })) << Queue();
+    EXPECT_EQ(Queue(), "abc|14|-1");
+    EXPECT_EQ(Sent(sim), (std::vector<std::string>{"x", "x", "x", "wake"}));
+    EXPECT_EQ(gsm->Release(), 0);
+}
+
+// A modem that writes empty lines after a message instead of its answer gets the port's time-out
+// counted from the message, not from its last line: the send fails within it and lets the
+// device go (the simulator would answer after 15 s, or never with gsmlib's 60 s reads).
+TEST_F(GsmManager, ModemThatChattersAfterAMessageFailsItWithinTheTimeOut)
+{
+    PortTimeout bound(2);
+    ModemSim sim({"--chatter-after-pdu", "0.3", "--chatter-for", "15"});
+    AddModem(sim.device());
+    GSMModemManager* gsm = GSMModemManager::GetInstance(db);
+    ASSERT_NE(gsm, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(gsm->SendShortMessage(kPhone, "alarm", 1), QNTR::kGsmSendFailed);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(9));
+    EXPECT_EQ(Sent(sim), std::vector<std::string>{"alarm"});
+    EXPECT_EQ(log.host.Count("GSMModemManager::SubmitShortMessage Fail: timeout when reading from TA"), 1u);
+    EXPECT_NO_THROW(QNTR::ModemSerialPort(sim.device(), 9600, 1, 8, 0, 0, "E0"));
+    EXPECT_EQ(gsm->Release(), 0);
+}
+
 TEST_F(GsmManager, ThePinIsAppliedWhenTheSettingsAreRead)
 {
     struct Case {

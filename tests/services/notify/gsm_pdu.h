@@ -22,6 +22,7 @@ struct SubmitPdu {
     unsigned coding = 0;
     unsigned length = 0;     // user data length: septets or bytes
     std::string userData;    // bytes, or 7-bit codes one per byte
+    std::string destination; // digits, after a '+' for an international number
 };
 
 inline SubmitPdu DecodeSubmit(const std::string& hex)
@@ -32,9 +33,14 @@ inline SubmitPdu DecodeSubmit(const std::string& hex)
     size_t p = 1 + o.at(0);          // service centre address
     unsigned first = o.at(p++);
     ++p;                             // message reference
-    p += 1 + (o.at(p) + 1) / 2 + 1;  // destination: digit count, type, semi-octets
-    ++p;                             // protocol identifier
     SubmitPdu pdu;
+    unsigned digits = o.at(p);       // destination: digit count, type, semi-octets
+    if (o.at(p + 1) == 0x91)
+        pdu.destination = "+";
+    for (unsigned i = 0; i < digits; ++i)
+        pdu.destination.push_back(static_cast<char>('0' + ((o.at(p + 2 + i / 2) >> (i % 2 * 4)) & 0xF)));
+    p += 2 + (digits + 1) / 2;
+    ++p;                             // protocol identifier
     pdu.coding = o.at(p++);
     unsigned vpFormat = (first >> 3) & 3;
     p += vpFormat == 2 ? 1 : vpFormat == 0 ? 0 : 7;

@@ -2,9 +2,11 @@
 
 #include "support/test_support.h"
 
+#include <boost/regex.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 
 namespace {
 
@@ -38,19 +40,61 @@ TEST(MailAddressList, ParsesEveryKindOfPiece)
         // An entry never spans lines: no text after a line break can reach a header or command.
         {"x@y.z\r\nRCPT TO:<thief@example.com>", {{"", ""}}},
         {"Desk\r\nBcc: <desk@example.com>", {{"", ""}}},
+        {"\"Smith, J.\" <j@example.com>", {{"\"Smith, J.\"", "j@example.com"}}},
+        {"Desk<desk@example.com>", {{"Desk", "desk@example.com"}}},
+        // '<' and '>' only around one mailbox at the end: anything else is no mailbox at all.
+        {"Desk <desk@example.com", {{"", ""}}},
+        {"desk@example.com>", {{"", ""}}},
+        {"Desk <<desk@example.com>>", {{"", ""}}},
+        {"Desk <desk@example.com> Bcc", {{"", ""}}},
+        {"<a@b.cc> <d@e.ff>", {{"", ""}}},
+        {"a<b@c.dd>e@f.gg>", {{"", ""}}},
+        {"Desk> <desk@example.com>", {{"", ""}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(entries(c.list), c.expected) << "list \"" << c.list << "\"";
 }
 
-TEST(MailAddressList, PathologicalPieceEndsAsNoMailbox)
+// One pass over the piece gives what the pattern gives, piece for piece: random pieces of the
+// characters that steer the match, against Boost.Regex with the same pattern.
+TEST(MailAddressList, MatchesThePatternOnEveryPiece)
 {
-    // Every "@" is a choice for the pattern: matching must give up, not run on or overflow.
+    const std::string dot = "[^<>\\n\\r\\f]", box = dot + "+@" + dot + "+\\." + dot + "+";
+    const boost::regex pattern("(" + dot + "*?)\\s*<(" + box + ")>|(" + box + ")", boost::regex::ECMAScript);
+    std::mt19937 gen(20);
+    auto draw = [&gen](const std::string& from, size_t n) {
+        std::string out;
+        while (n-- > 0)
+            out += from[gen() % from.size()];
+        return out;
+    };
+    const std::string any = "a@.<> \t\n\r\f\vb";
+    for (int i = 0; i < 100000; ++i) {
+        // Shaped like an entry, a name and white space before a mailbox, bracketed or not; then
+        // one character in three pieces changed to any other.
+        std::string box = draw("a@.b", 1 + gen() % 8);
+        std::string piece = draw(any, gen() % 5) + draw(" \t\n", gen() % 3) + (gen() % 5 < 3 ? "<" + box + ">" : box);
+        if (gen() % 3 == 0)
+            piece[gen() % piece.size()] = any[gen() % any.size()];
+        Entries expected = {{"", ""}};
+        boost::smatch m;
+        if (boost::regex_match(piece, m, pattern))
+            expected = {m[2].matched ? std::make_pair(m[1].str(), m[2].str()) : std::make_pair(std::string(), m[3].str())};
+        ASSERT_EQ(entries(piece), expected) << "piece \"" << piece << "\"";
+    }
+}
+
+// Every "@" is a choice for a backtracking match; this one costs the same per byte at any size.
+TEST(MailAddressList, LongPiecesCostNoMoreThanTheirLength)
+{
     auto start = std::chrono::steady_clock::now();
-    auto list = entries(std::string(20000, '@'));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].first, "");
+    auto list = entries(std::string(1 << 20, '@'));
+    auto bracketed = entries("x <" + std::string(1 << 20, '@') + "b.c>");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(list, (Entries{{"", ""}}));
+    ASSERT_EQ(bracketed.size(), 1u);
+    EXPECT_EQ(bracketed[0].first, "x");
+    EXPECT_EQ(bracketed[0].second.size(), (1u << 20) + 3);
 }
 
 std::string repeat(const std::string& s, int n)

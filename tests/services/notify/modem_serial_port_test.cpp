@@ -231,10 +231,14 @@ TEST(ModemSerialPort, ReadsAndWritesLines)
     EXPECT_EQ(port.getLine(), "OK\r\n");
     timeval fifth{0, 200000};
     EXPECT_FALSE(port.wait(&fifth));
+    // The time-out counts from the last line written (the simulator leaves an empty one
+    // unanswered).
     port.setTimeOut(1);
+    port.putLine("");
     auto start = Clock::now();
     EXPECT_THROW(port.readByte(), GsmException);
-    EXPECT_GE(ElapsedMs(start), 1000);
+    EXPECT_GE(ElapsedMs(start), 900);
+    EXPECT_LT(ElapsedMs(start), 10000);
     port.setTimeOut(gsmlib::TIMEOUT_SECS);
 }
 

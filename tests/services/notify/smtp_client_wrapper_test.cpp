@@ -185,13 +185,15 @@ TEST(SMTPClientWrapper, TlsRequiredButNotOffered)
     EXPECT_EQ(peer.ReceivedCount(), 0);
 }
 
-// A list piece that is no mailbox stays in the list as the parsing keeps it, but the mail never
-// reaches the server half-addressed.
-TEST(SMTPClientWrapper, RecipientWithoutAddressNeverReachesTheServer)
+// A list piece that is no mailbox (an angle bracket out of place makes one) stays in the list as
+// the parsing keeps it, but the mail never reaches the server half-addressed; nor does a mail
+// whose sender is not one mailbox.
+TEST(SMTPClientWrapper, MalformedAddressesNeverReachTheServer)
 {
     hxtest::SmtpPeer peer;
     ASSERT_TRUE(peer.ready());
-    for (const char* to : {"not an address", "desk@example.com;not an address"}) {
+    for (const char* to : {"not an address", "desk@example.com;not an address", "Desk <desk@example.com",
+                           "desk@example.com>", "Desk <desk@example.com> <oncall@example.org>"}) {
         SMTPClientWrapper m = minimalMail(peer.port());
         m.SetRecipient(to);
         EXPECT_EQ(static_cast<uint32_t>(m.Send()), 0x80580009u) << to;
@@ -200,6 +202,12 @@ TEST(SMTPClientWrapper, RecipientWithoutAddressNeverReachesTheServer)
     SMTPClientWrapper m = minimalMail(peer.port());
     m.SetBcc("hidden");
     EXPECT_EQ(static_cast<uint32_t>(m.Send()), 0x80580009u);
+    // No sender is no null path of a bounce either.
+    for (const char* sender : {"", "Station 7 <station7@example.com>", "station 7@example.com"}) {
+        SMTPClientWrapper m = minimalMail(peer.port());
+        m.SetSender("Station 7", sender);
+        EXPECT_EQ(static_cast<uint32_t>(m.Send()), 0x8058000Au) << sender;
+    }
     EXPECT_EQ(peer.ReceivedCount(), 0);
 }
 
@@ -212,7 +220,7 @@ TEST(SMTPClientWrapper, ClosedPortAndStalledServer)
     EXPECT_EQ(static_cast<uint32_t>(closed.Send()), 0x80580005u);
     EXPECT_FALSE(closed.LastError().empty());
 
-    hxtest::SmtpPeer peer({"--stall"});
+    hxtest::SilentSmtpPeer peer("ehlo");
     ASSERT_TRUE(peer.ready());
     SMTPClientWrapper stalled = minimalMail(peer.port());
     auto start = std::chrono::steady_clock::now();

@@ -15,10 +15,10 @@ extern char** environ;
 
 namespace hxtest {
 
-SmtpPeer::SmtpPeer(const std::vector<std::string>& extraArgs) : m_port(FreePort())
+PeerScript::PeerScript(const std::string& script, const std::vector<std::string>& extraArgs) : m_port(FreePort())
 {
-    std::vector<std::string> args = {"/usr/bin/python3", std::string(HALVEXA_SOURCE_DIR) + "/tests/peers/smtp_server.py",
-                                     "--port", std::to_string(m_port), "--spool", m_spool.path()};
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(HALVEXA_SOURCE_DIR) + "/tests/peers/" + script,
+                                     "--port", std::to_string(m_port)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args)
@@ -55,16 +55,10 @@ SmtpPeer::SmtpPeer(const std::vector<std::string>& extraArgs) : m_port(FreePort(
     m_ready = seen.find("ready\n") != std::string::npos;
 }
 
-SmtpPeer::~SmtpPeer()
+PeerScript::~PeerScript()
 {
     if (m_pid <= 0)
         return;
-    stop();
-    close(m_out);
-}
-
-void SmtpPeer::stop()
-{
     kill(m_pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 50 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
@@ -73,15 +67,54 @@ void SmtpPeer::stop()
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
     }
+    close(m_out);
 }
 
-std::string SmtpPeer::Mail::Header(const std::string& name) const
+SmtpPeer::SmtpPeer(const std::vector<std::string>& extraArgs) : m_script("smtp_server.py", [&] {
+    std::vector<std::string> args = {"--spool", m_spool.path()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return args;
+}())
+{
+}
+
+SilentSmtpPeer::SilentSmtpPeer(const std::string& phase)
+    : m_script("smtp_silent_server.py", {"--log", m_dir.file("log"), "--silent-at", phase})
+{
+}
+
+std::vector<std::string> SilentSmtpPeer::Log() const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(m_dir.file("log")));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+namespace {
+
+std::string firstValue(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name)
 {
     for (const auto& h : headers)
         if (h.first == name)
             return h.second;
     return "<none>";
 }
+
+// "Name: value" or "Name:" alone for an empty value.
+std::pair<std::string, std::string> nameAndValue(const std::string& rest)
+{
+    size_t colon = rest.find(": ");
+    if (colon == std::string::npos)
+        return {rest.substr(0, rest.find(':')), ""};
+    return {rest.substr(0, colon), rest.substr(colon + 2)};
+}
+
+}  // namespace
+
+std::string SmtpPeer::Mail::Header(const std::string& name) const { return firstValue(headers, name); }
+std::string SmtpPeer::Mail::Decoded(const std::string& name) const { return firstValue(decoded, name); }
 
 int SmtpPeer::ReceivedCount() const
 {
@@ -121,11 +154,15 @@ SmtpPeer::Mail SmtpPeer::Received(int n) const
         words >> key;
         std::string rest = line.size() > key.size() ? line.substr(key.size() + 1) : "";
         if (key == "header") {
-            size_t colon = rest.find(": ");
-            if (colon == std::string::npos)  // an empty value: "Name:" alone
-                mail.headers.emplace_back(rest.substr(0, rest.find(':')), "");
-            else
-                mail.headers.emplace_back(rest.substr(0, colon), rest.substr(colon + 2));
+            mail.headers.push_back(nameAndValue(rest));
+        } else if (key == "decoded") {
+            mail.decoded.push_back(nameAndValue(rest));
+        } else if (key == "defect") {
+            mail.defects.push_back(rest);
+        } else if (key == "address") {
+            size_t tab1 = rest.find('\t'), tab2 = rest.find('\t', tab1 + 1);
+            mail.addresses.push_back(
+                {rest.substr(0, tab1), rest.substr(tab1 + 1, tab2 - tab1 - 1), rest.substr(tab2 + 1)});
         } else if (key == "multipart") {
             mail.multipart = rest == "1";
         } else if (key == "epilogue") {
