@@ -249,8 +249,9 @@ int main(int argc, char** argv)
         columns.push_back(std::to_string(n));
         items.push_back(static_cast<double>(n));
     }
-    benchratio::PrintGrowthTable(reporter, "strhash: StrHashTable beside std::unordered_map, 4096 buckets, nanoseconds per key",
-                                 {"insert C_n", "insert random", "find C_n", "find random", "walk C_n"}, columns, items);
+    const char* title = "strhash: StrHashTable beside std::unordered_map, 4096 buckets, nanoseconds per key";
+    benchratio::PrintGrowthTable(reporter, title, {"find C_n", "find random"}, columns, items, 2.0);
+    benchratio::PrintGrowthTable(reporter, title, {"insert C_n", "insert random", "walk C_n"}, columns, items);
     PrintBucketSpread();
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,9 @@
 // Loading configuration documents through XmlKeyValueDoc_Load beside bare Expat with empty
 // handlers over the same file, read the same way, at 10 KB to 10 MB and in three shapes: Property
-// elements only, Server/Module elements only, and both mixed. The repetitions of all runs are
-// interleaved; the table gives the medians as own over peer, own's time per KB, and that time
-// over its time at 10 KB.
+// elements only, Server/Module elements only, and both mixed. Each side's timing holds what a user
+// pays for one document: load and free, parser creation and XML_ParserFree. The repetitions of all
+// runs are interleaved; the table gives the medians as own over peer, the time per KB, and that
+// time over its time at 10 KB.
 #include <halvexa/keyvalue_doc.h>
 
 #include <benchmark/benchmark.h>
@@ -93,9 +94,7 @@ void OwnLoad(benchmark::State& state, Shape shape, size_t bytes)
             state.SkipWithError("load failed");
             break;
         }
-        state.PauseTiming();
         XmlKeyValueDoc_Free(&doc);
-        state.ResumeTiming();
     }
 }
 
@@ -161,7 +160,7 @@ int main(int argc, char** argv)
         kilobytes.push_back(static_cast<double>(size.bytes) / 1000);
     }
     benchratio::PrintGrowthTable(reporter, "xml: XmlKeyValueDoc_Load beside bare Expat, microseconds per KB",
-                                 {"load Property", "load Server/Module", "load mixed"}, columns, kilobytes);
+                                 {"load Property", "load Server/Module", "load mixed"}, columns, kilobytes, 2.0);
     for (const Size& size : Sizes())
         for (Shape s : {kProperties, kServers, kMixed})
             std::remove(DocumentPath(s, size.bytes).c_str());

@@ -1,0 +1,111 @@
+// ContainerList_Sort beside std::list::sort over the same items at 1e3 to 1e6: pointers to
+// 32-bit integers in random order, with many equal values. Both sides sort a list built before
+// the timing starts and free it after it stops. The repetitions of all runs are interleaved; the
+// table gives the medians as own over peer, the time per item, and that time over its time at 1e3.
+#include <halvexa/container.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_ratio.h"
+
+namespace {
+
+std::vector<long> Sizes()
+{
+    // The benchmark smoke of the test run stops at 1e4.
+    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+        return {1000, 10000};
+    return {1000, 10000, 100000, 1000000};
+}
+
+// n values in random order, a quarter as many distinct ones as items.
+const std::vector<int32_t>& Values(size_t n)
+{
+    static std::map<size_t, std::vector<int32_t>> cache;
+    std::vector<int32_t>& v = cache[n];
+    std::mt19937 rng(static_cast<unsigned>(n));
+    while (v.size() < n)
+        v.push_back(static_cast<int32_t>(rng() % (n / 4 + 1)));
+    return v;
+}
+
+void OwnSort(benchmark::State& state)
+{
+    const auto& values = Values(static_cast<size_t>(state.range(0)));
+    ContainerListCreateArgs args{sizeof args, CONTAINERLIST_KIND_LIST, ContainerList_CompareInt32};
+    for (auto _ : state) {
+        state.PauseTiming();
+        ContainerList* list = nullptr;
+        ContainerList_Create(&list, &args);
+        for (const int32_t& v : values)
+            ContainerList_Add(list, const_cast<int32_t*>(&v));
+        state.ResumeTiming();
+        if (ContainerList_Sort(list) != HX_OK)
+            state.SkipWithError("sort failed");
+        state.PauseTiming();
+        ContainerList_Destroy(&list);
+        state.ResumeTiming();
+    }
+}
+
+void PeerSort(benchmark::State& state)
+{
+    const auto& values = Values(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::list<const int32_t*> list;
+        for (const int32_t& v : values)
+            list.push_back(&v);
+        state.ResumeTiming();
+        list.sort([](const int32_t* a, const int32_t* b) { return *a < *b; });
+        state.PauseTiming();
+        list.clear();
+        state.ResumeTiming();
+    }
+}
+
+void Register(int repetitions)
+{
+    for (long n : Sizes()) {
+        std::string size = std::to_string(n);
+        benchmark::RegisterBenchmark(("sort/own/" + size).c_str(), OwnSort)
+            ->Arg(n)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("sort/peer/" + size).c_str(), PeerSort)
+            ->Arg(n)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchratio::KeepFreedMemory();
+    std::vector<char*> args = benchratio::Interleaved(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
+    benchratio::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<std::string> columns;
+    std::vector<double> items;
+    for (long n : Sizes()) {
+        columns.push_back(std::to_string(n));
+        items.push_back(static_cast<double>(n));
+    }
+    benchratio::PrintGrowthTable(reporter, "container: ContainerList_Sort beside std::list::sort, nanoseconds per item",
+                                 {"sort"}, columns, items);
+    benchmark::Shutdown();
+    return 0;
+}
