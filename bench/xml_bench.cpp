@@ -147,6 +147,7 @@ void Register(int repetitions)
 
 int main(int argc, char** argv)
 {
+    benchratio::KeepFreedMemory();
     std::vector<char*> args = benchratio::Interleaved(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
