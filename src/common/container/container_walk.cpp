@@ -1,4 +1,4 @@
-// Positional access, stepping, search and sort of ContainerList.
+// Positional access, stepping and search of ContainerList, and its ready-made compares.
 #include "common/container/container_internal.h"
 
 namespace hx::container {
@@ -42,51 +42,6 @@ Node* FindFromCurrent(const Container& c, const void* key, Node** last)
     }
     *last = nullptr;
     return nullptr;
-}
-
-// Merges two chains linked by next only, a holding the earlier items: an item of b goes first
-// only when the earlier one compares greater, so equal items keep their order.
-Node* Merge(ContainerList_CompareFn compare, Node* a, Node* b)
-{
-    Node head{};
-    Node* t = &head;
-    while (a && b) {
-        if (compare(a->item, b->item) > 0) {
-            t->next = b;
-            b = b->next;
-        } else {
-            t->next = a;
-            a = a->next;
-        }
-        t = t->next;
-    }
-    t->next = a ? a : b;
-    return head.next;
-}
-
-// A merge sort that takes the nodes one by one from the head and keeps sorted runs of 1, 2, 4 ...
-// nodes, each merged into the next larger as soon as two of a size meet: the merges work on
-// recently touched nodes, and runs further up always hold earlier items than those below.
-Node* SortChain(ContainerList_CompareFn compare, Node* chain)
-{
-    constexpr int kRuns = 64;
-    Node* runs[kRuns] = {};
-    while (chain) {
-        Node* carry = chain;
-        chain = chain->next;
-        carry->next = nullptr;
-        int i = 0;
-        for (; i < kRuns - 1 && runs[i]; ++i) {
-            carry = Merge(compare, runs[i], carry);
-            runs[i] = nullptr;
-        }
-        runs[i] = runs[i] ? Merge(compare, runs[i], carry) : carry;
-    }
-    Node* sorted = nullptr;
-    for (int i = 0; i < kRuns; ++i)
-        if (runs[i])
-            sorted = sorted ? Merge(compare, runs[i], sorted) : runs[i];
-    return sorted;
 }
 
 }  // namespace
@@ -178,29 +133,6 @@ HxResult ContainerList_Prev(ContainerList* list, void** item)
         return HX_E_FAIL;
     c->current = n;
     return Deliver(n, item);
-}
-
-HxResult ContainerList_Sort(ContainerList* list)
-{
-    if (!list)
-        return HX_E_INVALIDARG;
-    Container* c = nullptr;
-    HxResult rc = Open(list, &c);
-    if (rc != HX_OK)
-        return rc;
-    if (!c->compare || c->count == 0 || (c->flags & kSearchMode))
-        return HX_E_FAIL;
-    // Ascending and stable, as adjacent swaps of strictly greater pairs would leave it, in
-    // O(n log n) compares; the merges link by next only, the previous links follow after.
-    c->head = SortChain(c->compare, c->head);
-    Node* prev = nullptr;
-    for (Node* n = c->head; n; n = n->next) {
-        n->prev = prev;
-        prev = n;
-    }
-    c->tail = prev;
-    c->current = c->head;
-    return HX_OK;
 }
 
 int32_t ContainerList_CompareDouble(const void* a, const void* b)

@@ -168,12 +168,12 @@ int32_t ByKey(const void* a, const void* b)
     return x->key < y->key ? -1 : x->key > y->key ? 1 : 0;
 }
 
-// Long lists in several orders come out as a stable sort leaves them, with every link, the tail
-// and the cursor right, in n log n compares, each of an earlier item with a later one.
-TEST(ContainerList, SortOfLongListsIsStableWithinNLogNCompares)
+// Short and long lists in several orders come out as a stable sort leaves them, with every link,
+// the tail and the cursor right, in n log n compares, each of an earlier item with a later one.
+TEST(ContainerList, SortIsStableWithinNLogNCompares)
 {
     enum Order { kRandom, kAscending, kDescending, kAllEqual };
-    for (size_t n : {1u, 2u, 3u, 1000u, 4097u}) {
+    for (size_t n : {1u, 2u, 3u, 63u, 64u, 1000u, 4097u}) {
         for (Order order : {kRandom, kAscending, kDescending, kAllEqual}) {
             std::mt19937 rng(static_cast<unsigned>(n));
             std::vector<Keyed> items(n);
