@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +84,13 @@ inline std::vector<char*> Interleaved(int argc, char** argv)
     return args;
 }
 
+// The benchmark smoke of the test run keeps the benchmarks that measure growth to their smaller
+// sizes and fewer repetitions.
+inline bool Smoke()
+{
+    return std::getenv("HALVEXA_BENCH_SMOKE") != nullptr;
+}
+
 // Keeps the median real time of each benchmark run with repetitions, by registered name.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -95,6 +103,27 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// Runs the benchmarks that reg registers, given the repetitions to ask for, with the repetitions of
+// all of them interleaved; reporter keeps their medians.
+template <typename Register>
+void RunInterleaved(int argc, char** argv, MedianReporter& reporter, Register reg)
+{
+    std::vector<char*> args = Interleaved(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    reg(Smoke() ? 3 : 7);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+// The growth table's columns for sizes given as item counts.
+inline void SizeColumns(const std::vector<long>& sizes, std::vector<std::string>& columns, std::vector<double>& items)
+{
+    for (long n : sizes) {
+        columns.push_back(std::to_string(n));
+        items.push_back(static_cast<double>(n));
+    }
+}
 
 // For each work (benchmarks named "<work>/own/<column>" and "<work>/peer/<column>"), prints own
 // over peer at every column, each side's time per item (in the benchmarks' time unit, which the

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <list>
 #include <map>
 #include <random>
@@ -22,7 +21,7 @@ namespace {
 std::vector<long> Sizes()
 {
     // The benchmark smoke of the test run stops at 1e4.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {1000, 10000};
     return {1000, 10000, 100000, 1000000};
 }
@@ -107,18 +106,11 @@ void Register(int repetitions)
 int main(int argc, char** argv)
 {
     benchratio::KeepFreedMemory();
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register);
     std::vector<std::string> columns;
     std::vector<double> items;
-    for (long n : Sizes()) {
-        columns.push_back(std::to_string(n));
-        items.push_back(static_cast<double>(n));
-    }
+    benchratio::SizeColumns(Sizes(), columns, items);
     benchratio::PrintGrowthTable(reporter, "container: ContainerList_Sort beside std::list::sort, nanoseconds per item",
                                  {"sort"}, columns, items);
     benchmark::Shutdown();

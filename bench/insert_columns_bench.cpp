@@ -33,7 +33,7 @@ const char* kCamera = "CameraMng";
 std::vector<long> Sizes()
 {
     // The benchmark smoke of the test run stops at 100 columns.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {10, 100};
     return {10, 100, 1000};
 }
@@ -259,19 +259,12 @@ void Register(int repetitions)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     TheFiles();
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register);
     std::vector<std::string> columns;
     std::vector<double> items;
-    for (long n : Sizes()) {
-        columns.push_back(std::to_string(n));
-        items.push_back(static_cast<double>(n));
-    }
+    benchratio::SizeColumns(Sizes(), columns, items);
     benchratio::PrintGrowthTable(reporter, "insert_columns: SqlTable_Insert beside hand-written SQLite, microseconds per column",
                                  {"insert"}, columns, items);
     double own = reporter.times["camera/own"], peer = reporter.times["camera/peer"];

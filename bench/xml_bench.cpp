@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -32,7 +31,7 @@ struct Size {
 std::vector<Size> Sizes()
 {
     // The benchmark smoke of the test run stops at 100 KB.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {{"10KB", 10000}, {"100KB", 100000}};
     return {{"10KB", 10000}, {"100KB", 100000}, {"1MB", 1000000}, {"10MB", 10000000}};
 }
@@ -148,12 +147,8 @@ void Register(int repetitions)
 int main(int argc, char** argv)
 {
     benchratio::KeepFreedMemory();
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register);
     std::vector<std::string> columns;
     std::vector<double> kilobytes;
     for (const Size& size : Sizes()) {

@@ -67,7 +67,8 @@ std::string ValuesList::Text() const
     text.reserve(m_prefix.size() * m_prefixes + m_tail.size());
     for (size_t i = 0; i < m_prefixes; ++i)
         text += m_prefix;
-    return text + m_tail;
+    text += m_tail;
+    return text;
 }
 
 std::string QuoteName(const char* name)

@@ -171,7 +171,7 @@ HxResult LoadInto(XmlKeyValueDoc* d)
     if ((rc = XmlReader_Create(&r, &args)) != HX_OK)
         return rc;
     PropertySink sink{d, HX_OK};
-    rc = hx_xml::Reader_StreamArray(r, "Configuration/Property", OnProperty, &sink);
+    rc = hx_xml::Reader_StreamArray(r, "/Configuration/Property", OnProperty, &sink);
     if (rc == HX_OK)
         rc = ParseFile(r, d->path);
     if (rc == HX_OK)
