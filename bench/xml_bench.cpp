@@ -1,9 +1,10 @@
 // Loading configuration documents through XmlKeyValueDoc_Load beside bare Expat with empty
 // handlers over the same file, read the same way, at 10 KB to 10 MB and in three shapes: Property
 // elements only, Server/Module elements only, and both mixed. Each side's timing holds what a user
-// pays for one document: load and free, parser creation and XML_ParserFree. The repetitions of all
-// runs are interleaved; the table gives the medians as own over peer, the time per KB, and that
-// time over its time at 10 KB.
+// pays for one document: load and free, parser creation and XML_ParserFree; freed memory is kept
+// on both sides, as in the other benchmarks that fill and free (KeepFreedMemory). The repetitions
+// of all runs are interleaved; the table gives the medians as own over peer, the time per KB, and
+// that time over its time at 10 KB.
 #include <halvexa/keyvalue_doc.h>
 
 #include <benchmark/benchmark.h>
