@@ -26,10 +26,10 @@ T Load(const char* p)
 
 size_t Home(const Index& index, uint64_t hash)
 {
-    return static_cast<uint32_t>(hash) & index.mask;
+    return static_cast<size_t>(hash) & index.mask;
 }
 
-// count empty slots, none of them across two cache lines; null when out of memory.
+// count empty slots, each on a cache line of its own; null when out of memory.
 Index::Slot* NewSlots(size_t count)
 {
     if (count > SIZE_MAX / sizeof(Index::Slot))
@@ -117,18 +117,18 @@ const Index::Slot* IndexFind(const Index& index, const char* key, uint32_t lengt
         const Index::Slot& s = index.slots[at];
         if (!s.record)
             return nullptr;
-        if (s.hash == static_cast<uint32_t>(hash) && Matches(s, key, length))
+        if (s.hash == hash && Matches(s, key, length))
             return &s;
     }
 }
 
-void IndexAdd(Index& index, Record* r, uint64_t hash)
+void IndexAdd(Index& index, Record* r, uint64_t hash, hx::container::Container* list)
 {
     size_t at = Home(index, hash);
     while (index.slots[at].record)
         at = (at + 1) & index.mask;
     Index::Slot& s = index.slots[at];
-    s = {static_cast<uint32_t>(hash), {}, r, r->entry.value};
+    s = {hash, r, r->entry.value, list, {}};
     if (r->entry.keyLength < kSlotKey)
         std::memcpy(s.key, r->entry.key, r->entry.keyLength);
     ++index.count;

@@ -20,18 +20,19 @@ struct Record {
     hx::container::Node node;
 };
 
-// Open addressing with linear probing over slots that carry, beside the record, what probing,
-// growing and a find need: half of the hash, the value and the key itself when it is short. A find
-// of a short key reads its slot alone; a longer key is checked in the record, whose key comes
-// first and whose value lies a few cache lines further on. Two slots share a cache line.
-constexpr uint32_t kSlotKey = 12;  // keys shorter than this are kept whole in their slot
+// Open addressing with linear probing over slots of one cache line each that carry, beside the
+// record, what probing, growing and a find need: the hash, the value, the bucket list and the key
+// itself when it is short. A find of a short key reads its slot and nothing else; a longer key is
+// checked in the record, whose key comes first and whose value would be a few lines further on.
+constexpr uint32_t kSlotKey = 32;  // keys shorter than this are kept whole in their slot
 
 struct Index {
-    struct alignas(32) Slot {
-        uint32_t hash;        // the low half of the whole key's hash
-        char key[kSlotKey];   // a short key followed by zero bytes, else unused
-        Record* record;       // null: empty
-        void* value;          // the record's, which never changes while it is in
+    struct alignas(64) Slot {
+        uint64_t hash;
+        Record* record;                  // null: empty
+        void* value;                     // the record's, which never changes while it is in
+        hx::container::Container* list;  // of the record's bucket
+        char key[kSlotKey];              // a short key followed by zero bytes, else unused
     };
     Slot* slots = nullptr;  // a power of two of them, null until the first insert
     size_t mask = 0;
@@ -43,7 +44,7 @@ uint64_t FullHash(const char* key, uint32_t length);
 bool IndexReady(Index& index);
 const Index::Slot* IndexFind(const Index& index, const char* key, uint32_t length, uint64_t hash);
 // Adds a record that IndexReady made room for.
-void IndexAdd(Index& index, Record* r, uint64_t hash);
+void IndexAdd(Index& index, Record* r, uint64_t hash, hx::container::Container* list);
 void IndexDrop(Index& index, const Record* r);
 void IndexFree(Index& index);
 

@@ -97,14 +97,14 @@ struct Lookup {
     uint32_t length = 0;
     uint32_t hash = 0;
     uint64_t fullHash = 0;
-    ContainerList** bucket = nullptr;  // the key's, whose list is null when it has never held one
+    ContainerList** bucket = nullptr;  // set only for an absent key
     Record* record = nullptr;  // found entry, or the new unlinked one for an insert
     void* value = nullptr;     // of a found entry
 };
 
 // Finds key in its bucket, making it the bucket's current item as the list's own search does.
 // With forInsert, a missing bucket list is created and a fresh entry is prepared for a key that is
-// absent. A key that is present is found through the index, and its bucket's cursor set on it.
+// absent. A key that is present is found through the index; only an absent one needs its bucket.
 HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
 {
     t.walkValid = false;
@@ -112,14 +112,14 @@ HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
     if (l.length < 1 || l.length > STRHASH_MAX_KEY)
         return HX_E_INVALIDARG;
     l.fullHash = FullHash(key, l.length);
-    l.hash = KeyHash(key, l.length);
-    l.bucket = &t.buckets[l.hash % t.bucketCount];
     if (const Index::Slot* found = IndexFind(t.index, key, l.length, l.fullHash)) {
-        hx::container::MoveCurrent((*l.bucket)->container, &found->record->node);
+        hx::container::MoveCurrent(found->list, &found->record->node);
         l.record = found->record;
         l.value = found->value;
         return forInsert ? HX_E_HASH_EXISTS : HX_OK;
     }
+    l.hash = KeyHash(key, l.length);
+    l.bucket = &t.buckets[l.hash % t.bucketCount];
     if (!*l.bucket) {
         if (!forInsert)
             return HX_E_HASH_NOMEM;
@@ -212,7 +212,7 @@ HxResult StrHashTable_Insert(StrHashTable* table, const char* key, void* value)
         Recycle(*table, l.record);
         return rc;
     }
-    IndexAdd(table->index, l.record, l.fullHash);
+    IndexAdd(table->index, l.record, l.fullHash, (*l.bucket)->container);
     ++table->entryCount;
     uint32_t b = static_cast<uint32_t>(l.bucket - table->buckets);
     if (b < table->firstUsed)

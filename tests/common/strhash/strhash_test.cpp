@@ -67,7 +67,7 @@ TEST(StrHashTable, KeysOfEveryLengthAreToldApart)
 {
     StrHashTable* t = NewTable(1);  // one bucket: every key meets every other in the lookups
     std::vector<std::string> keys;
-    for (size_t n : {1u, 2u, 7u, 8u, 11u, 12u, 13u, 31u, 32u, 33u, 63u, 64u, 65u, 255u, 256u}) {
+    for (size_t n : {1u, 2u, 7u, 8u, 30u, 31u, 32u, 33u, 63u, 64u, 65u, 255u, 256u}) {
         std::string base;
         for (size_t i = 0; i < n; ++i)
             base += static_cast<char>('a' + i % 26);
