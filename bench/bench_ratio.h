@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +84,13 @@ inline std::vector<char*> Interleaved(int argc, char** argv)
     return args;
 }
 
+// The benchmark smoke of the test run keeps the benchmarks that measure growth to their smaller
+// sizes and fewer repetitions.
+inline bool Smoke()
+{
+    return std::getenv("HALVEXA_BENCH_SMOKE") != nullptr;
+}
+
 // Keeps the median real time of each benchmark run with repetitions, by registered name.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -96,13 +104,39 @@ public:
     std::map<std::string, double> times;
 };
 
-// For each work (benchmarks named "<work>/own/<column>" and "<work>/peer/<column>"), prints own
-// over peer at every column, own's time per item (in the benchmarks' time unit, which the title
-// names), and that time over its time in the first column: a cost that grows linearly keeps the
-// last row near 1. On the error stream, which the benchmark smoke shows.
-inline void PrintGrowthTable(const MedianReporter& r, const char* title, const std::vector<std::string>& works,
-                             const std::vector<std::string>& columns, const std::vector<double>& items)
+// Runs the benchmarks that reg registers, given the repetitions to ask for, with the repetitions of
+// all of them interleaved; reporter keeps their medians.
+template <typename Register>
+void RunInterleaved(int argc, char** argv, MedianReporter& reporter, Register reg)
 {
+    std::vector<char*> args = Interleaved(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    reg(Smoke() ? 3 : 7);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+// The growth table's columns for sizes given as item counts.
+inline void SizeColumns(const std::vector<long>& sizes, std::vector<std::string>& columns, std::vector<double>& items)
+{
+    for (long n : sizes) {
+        columns.push_back(std::to_string(n));
+        items.push_back(static_cast<double>(n));
+    }
+}
+
+// For each work (benchmarks named "<work>/own/<column>" and "<work>/peer/<column>"), prints own
+// over peer at every column, each side's time per item (in the benchmarks' time unit, which the
+// title names) and that time over its time in the first column: a cost that grows linearly keeps
+// those rows near 1. Then the growth from the first column to the last, own's over peer's, which
+// is to stay at most 1.5 (the peer grows too, from the caches and from n log n); with a ratio goal
+// above 0, also whether own over peer stays within it at every column. On the error stream, which
+// the benchmark smoke shows.
+inline void PrintGrowthTable(const MedianReporter& r, const char* title, const std::vector<std::string>& works,
+                             const std::vector<std::string>& columns, const std::vector<double>& items,
+                             double ratioGoal = 0)
+{
+    constexpr double kGrowthGoal = 1.5;
     auto time = [&r](const std::string& name) {
         auto it = r.times.find(name);
         return it == r.times.end() ? 0.0 : it->second;
@@ -117,8 +151,12 @@ inline void PrintGrowthTable(const MedianReporter& r, const char* title, const s
             own.push_back(time(w + "/own/" + c));
             peer.push_back(time(w + "/peer/" + c));
         }
-        const char* rows[] = {"own / peer", "own per item", "own vs first"};
-        for (int row = 0; row < 3; ++row) {
+        auto growth = [&items](const std::vector<double>& t, size_t i) {
+            return t[i] > 0 && t[0] > 0 ? (t[i] / items[i]) / (t[0] / items[0]) : -1;
+        };
+        const char* rows[] = {"own / peer", "own per item", "peer per item", "own vs first", "peer vs first"};
+        double worst = 0;
+        for (int row = 0; row < 5; ++row) {
             std::fprintf(stderr, "%-20s %-14s", row == 0 ? w.c_str() : "", rows[row]);
             for (size_t i = 0; i < columns.size(); ++i) {
                 double v = -1;
@@ -126,8 +164,14 @@ inline void PrintGrowthTable(const MedianReporter& r, const char* title, const s
                     v = own[i] / peer[i];
                 else if (row == 1 && own[i] > 0)
                     v = own[i] / items[i];
-                else if (row == 2 && own[i] > 0 && own[0] > 0)
-                    v = (own[i] / items[i]) / (own[0] / items[0]);
+                else if (row == 2 && peer[i] > 0)
+                    v = peer[i] / items[i];
+                else if (row == 3)
+                    v = growth(own, i);
+                else if (row == 4)
+                    v = growth(peer, i);
+                if (row == 0 && v > worst)
+                    worst = v;
                 if (v < 0)
                     std::fprintf(stderr, " %10s", "n/a");
                 else
@@ -135,6 +179,16 @@ inline void PrintGrowthTable(const MedianReporter& r, const char* title, const s
             }
             std::fprintf(stderr, "\n");
         }
+        size_t last = columns.size() - 1;
+        double ownGrowth = growth(own, last), peerGrowth = growth(peer, last);
+        if (ownGrowth > 0 && peerGrowth > 0) {
+            double g = ownGrowth / peerGrowth;
+            std::fprintf(stderr, "%-20s growth %s over %s, own / peer: %.2f (goal at most %.2f: %s)\n", "",
+                         columns[last].c_str(), columns[0].c_str(), g, kGrowthGoal, g <= kGrowthGoal ? "met" : "missed");
+        }
+        if (ratioGoal > 0 && worst > 0)
+            std::fprintf(stderr, "%-20s own / peer at most %.2f: %.2f at worst (%s)\n", "", ratioGoal, worst,
+                         worst <= ratioGoal ? "met" : "missed");
     }
 }
 

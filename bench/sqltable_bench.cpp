@@ -1,6 +1,8 @@
 // Insert and select of one row through the table binder beside hand-written SQLite statements on
 // the same kind of file, with the ratio of each. The binder builds and prepares its text on every
-// call, as the record functions use it; the hand-written peer prepares once and rebinds.
+// call, as the record functions use it; the hand-written peer prepares once and rebinds. That is
+// the same work: the engine keeps the databases it opened and the statements it prepared, so the
+// binder's open and prepare find a kept connection and statement, as the peer keeps its own.
 #include <halvexa/sqltable.h>
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -30,7 +29,7 @@ const char* const kShapeName[] = {"C_n", "random"};
 std::vector<long> Sizes()
 {
     // The benchmark smoke of the test run stops at 1e4.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {1000, 10000};
     return {1000, 10000, 100000, 1000000};
 }
@@ -237,20 +236,14 @@ void PrintBucketSpread()
 int main(int argc, char** argv)
 {
     benchratio::KeepFreedMemory();
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register);
     std::vector<std::string> columns;
     std::vector<double> items;
-    for (long n : Sizes()) {
-        columns.push_back(std::to_string(n));
-        items.push_back(static_cast<double>(n));
-    }
-    benchratio::PrintGrowthTable(reporter, "strhash: StrHashTable beside std::unordered_map, 4096 buckets, nanoseconds per key",
-                                 {"insert C_n", "insert random", "find C_n", "find random", "walk C_n"}, columns, items);
+    benchratio::SizeColumns(Sizes(), columns, items);
+    const char* title = "strhash: StrHashTable beside std::unordered_map, 4096 buckets, nanoseconds per key";
+    benchratio::PrintGrowthTable(reporter, title, {"find C_n", "find random"}, columns, items, 2.0);
+    benchratio::PrintGrowthTable(reporter, title, {"insert C_n", "insert random", "walk C_n"}, columns, items);
     PrintBucketSpread();
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,10 @@
 // Loading configuration documents through XmlKeyValueDoc_Load beside bare Expat with empty
 // handlers over the same file, read the same way, at 10 KB to 10 MB and in three shapes: Property
-// elements only, Server/Module elements only, and both mixed. The repetitions of all runs are
-// interleaved; the table gives the medians as own over peer, own's time per KB, and that time
-// over its time at 10 KB.
+// elements only, Server/Module elements only, and both mixed. Each side's timing holds what a user
+// pays for one document: load and free, parser creation and XML_ParserFree; freed memory is kept
+// on both sides, as in the other benchmarks that fill and free (KeepFreedMemory). The repetitions
+// of all runs are interleaved; the table gives the medians as own over peer, the time per KB, and
+// that time over its time at 10 KB.
 #include <halvexa/keyvalue_doc.h>
 
 #include <benchmark/benchmark.h>
@@ -10,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -31,7 +32,7 @@ struct Size {
 std::vector<Size> Sizes()
 {
     // The benchmark smoke of the test run stops at 100 KB.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {{"10KB", 10000}, {"100KB", 100000}};
     return {{"10KB", 10000}, {"100KB", 100000}, {"1MB", 1000000}, {"10MB", 10000000}};
 }
@@ -93,9 +94,7 @@ void OwnLoad(benchmark::State& state, Shape shape, size_t bytes)
             state.SkipWithError("load failed");
             break;
         }
-        state.PauseTiming();
         XmlKeyValueDoc_Free(&doc);
-        state.ResumeTiming();
     }
 }
 
@@ -148,12 +147,9 @@ void Register(int repetitions)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
+    benchratio::KeepFreedMemory();
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register);
     std::vector<std::string> columns;
     std::vector<double> kilobytes;
     for (const Size& size : Sizes()) {
@@ -161,7 +157,7 @@ int main(int argc, char** argv)
         kilobytes.push_back(static_cast<double>(size.bytes) / 1000);
     }
     benchratio::PrintGrowthTable(reporter, "xml: XmlKeyValueDoc_Load beside bare Expat, microseconds per KB",
-                                 {"load Property", "load Server/Module", "load mixed"}, columns, kilobytes);
+                                 {"load Property", "load Server/Module", "load mixed"}, columns, kilobytes, 2.0);
     for (const Size& size : Sizes())
         for (Shape s : {kProperties, kServers, kMixed})
             std::remove(DocumentPath(s, size.bytes).c_str());

@@ -29,6 +29,13 @@ struct FileStamp {
     timespec modified{};
 };
 
+// A prepared statement waiting for reuse, with the places of its parameters found so far.
+struct IdleStatement {
+    std::string text;
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<int> paramIndexes;
+};
+
 // One open SQLite database handle.
 struct Database {
     sqlite3* db = nullptr;
@@ -37,7 +44,7 @@ struct Database {
     bool readOnlyCopy = false;  // opened by OpenReadOnlyCopy
     bool attached = true;  // held by a connection; false once closed with statements still open
     int liveStatements = 0;
-    std::list<std::pair<std::string, sqlite3_stmt*>> idleStatements;  // reset, newest first
+    std::list<IdleStatement> idleStatements;  // reset, newest first
 };
 
 // A database file in write-ahead mode that this process can only read: no -wal file beside it
@@ -55,10 +62,11 @@ bool StillReadOnlyCopy(const Database* d, const FileStamp& now);
 Database* AcquireDatabase(const std::string& path, HxResult* rc);
 // Called when its connection closes: pooled when clean, else closed (now or after its last statement).
 void ReleaseDatabase(Database* d);
-// A prepared statement of text, from the idle ones when there is one.
-sqlite3_stmt* TakeStatement(Database* d, const std::string& text);
-// Gives a prepared statement of text back: kept for reuse while the database is attached.
-void ReturnStatement(Database* d, sqlite3_stmt* stmt, const std::string& text);
+struct Statement;
+// A prepared statement of s's text into s, from the idle ones when there is one; false when none.
+bool TakeStatement(Database* d, Statement* s);
+// Gives s's prepared statement back (s keeps none): kept for reuse while the database is attached.
+void ReturnStatement(Database* d, Statement* s);
 // A statement handle of d is gone; the last one of a closed database closes it.
 void EndStatement(Database* d);
 
@@ -88,6 +96,10 @@ struct Statement {
     Database* database = nullptr;
     sqlite3_stmt* stmt = nullptr;
     std::string text;  // the text stmt was prepared from
+    // SQLite's index of each parameter number bound so far: 0 not looked up yet, -1 none in the
+    // text. A lookup by name walks the names before it; kept with the prepared statement, a text
+    // of many parameters pays that walk once, not at every bind of every use.
+    std::vector<int> paramIndexes;
     std::vector<Bound> bound;
     std::vector<Defined> defined;  // by 1-based column number - 1
     bool executed = false;

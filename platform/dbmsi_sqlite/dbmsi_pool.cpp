@@ -18,7 +18,7 @@ constexpr int kBusyTimeoutMs = 5000;
 void CloseDatabase(Database* d)
 {
     for (auto& idle : d->idleStatements)
-        sqlite3_finalize(idle.second);
+        sqlite3_finalize(idle.stmt);
     sqlite3_close_v2(d->db);
     delete d;
 }
@@ -185,20 +185,23 @@ void ReleaseDatabase(Database* d)
         CloseDatabase(victim);
 }
 
-sqlite3_stmt* TakeStatement(Database* d, const std::string& text)
+bool TakeStatement(Database* d, Statement* s)
 {
     for (auto it = d->idleStatements.begin(); it != d->idleStatements.end(); ++it) {
-        if (it->first == text) {
-            sqlite3_stmt* stmt = it->second;
+        if (it->text == s->text) {
+            s->stmt = it->stmt;
+            s->paramIndexes = std::move(it->paramIndexes);
             d->idleStatements.erase(it);
-            return stmt;
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
-void ReturnStatement(Database* d, sqlite3_stmt* stmt, const std::string& text)
+void ReturnStatement(Database* d, Statement* s)
 {
+    sqlite3_stmt* stmt = s->stmt;
+    s->stmt = nullptr;
     if (!stmt)
         return;
     if (!d->attached) {
@@ -208,13 +211,13 @@ void ReturnStatement(Database* d, sqlite3_stmt* stmt, const std::string& text)
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     try {
-        d->idleStatements.emplace_front(text, stmt);
+        d->idleStatements.push_front({s->text, stmt, std::move(s->paramIndexes)});
     } catch (const std::bad_alloc&) {
         sqlite3_finalize(stmt);
         return;
     }
     if (d->idleStatements.size() > kIdleStatementsMax) {
-        sqlite3_finalize(d->idleStatements.back().second);
+        sqlite3_finalize(d->idleStatements.back().stmt);
         d->idleStatements.pop_back();
     }
 }

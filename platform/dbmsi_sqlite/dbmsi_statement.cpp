@@ -17,9 +17,27 @@ std::string ParamName(uint32_t number)
     return ":p" + std::to_string(number);
 }
 
+// SQLite's index of the placeholder of a parameter number (0: none in the text), looked up once
+// per prepared text for the numbers a statement can hold.
+static int ParamIndex(Statement* s, uint32_t number)
+{
+    constexpr uint32_t kKeptNumbers = 65536;
+    if (number >= kKeptNumbers)
+        return sqlite3_bind_parameter_index(s->stmt, ParamName(number).c_str());
+    if (number >= s->paramIndexes.size())
+        s->paramIndexes.resize(number + 1, 0);
+    int& index = s->paramIndexes[number];
+    if (index == 0) {
+        index = sqlite3_bind_parameter_index(s->stmt, ParamName(number).c_str());
+        if (index == 0)
+            index = -1;
+    }
+    return index < 0 ? 0 : index;
+}
+
 HxResult ApplyBound(Statement* s, const Bound& b)
 {
-    int index = sqlite3_bind_parameter_index(s->stmt, ParamName(b.number).c_str());
+    int index = ParamIndex(s, b.number);
     if (index == 0)
         return DBMSI_E_ARG;  // the text has no placeholder of that number
     int rc;
@@ -159,13 +177,12 @@ HxResult Dbmsi_Prepare(DBMSStatement statement, const char* text, uint32_t lengt
     if (!d->attached)
         return DBMSI_E_NOTOPEN;
     try {
-        dbmsi::ReturnStatement(d, s->stmt, s->text);
-        s->stmt = nullptr;
+        dbmsi::ReturnStatement(d, s);
+        s->paramIndexes.clear();
         s->defined.clear();
         s->executed = s->rowPending = s->done = false;
         s->text.assign(text, length);
-        s->stmt = dbmsi::TakeStatement(d, s->text);
-        if (!s->stmt) {
+        if (!dbmsi::TakeStatement(d, s)) {
             const char* tail = nullptr;
             int rc = sqlite3_prepare_v2(d->db, text, static_cast<int>(length), &s->stmt, &tail);
             // One statement per text: whatever follows the first is refused, not silently dropped.
@@ -176,13 +193,13 @@ HxResult Dbmsi_Prepare(DBMSStatement statement, const char* text, uint32_t lengt
             }
         }
         s->defined.resize(static_cast<size_t>(sqlite3_column_count(s->stmt)));
+        for (const Bound& b : s->bound) {
+            HxResult r = dbmsi::ApplyBound(s, b);
+            if (r != HX_OK)
+                return r;
+        }
     } catch (const std::bad_alloc&) {
         return DBMSI_E_NOMEM;
-    }
-    for (const Bound& b : s->bound) {
-        HxResult r = dbmsi::ApplyBound(s, b);
-        if (r != HX_OK)
-            return r;
     }
     return HX_OK;
 }
@@ -197,24 +214,26 @@ HxResult Dbmsi_BindParam(DBMSStatement statement, uint32_t number, uint32_t type
         b.number = number;
         b.type = type;
         ReadValue(b, length, data);
+        // Parameters come in ascending order as a rule: only a number not above the last one
+        // can have been bound before.
         Bound* slot = nullptr;
-        for (Bound& old : s->bound)
-            if (old.number == number)
-                slot = &old;
-        if (slot)
+        if (!s->bound.empty() && number <= s->bound.back().number)
+            for (Bound& old : s->bound)
+                if (old.number == number)
+                    slot = &old;
+        if (slot) {
             *slot = std::move(b);
-        else
+        } else {
             s->bound.push_back(std::move(b));
+            slot = &s->bound.back();
+        }
         if (!s->stmt)
             return HX_OK;  // applied when the text is prepared
         if (s->executed) {
             sqlite3_reset(s->stmt);
             s->executed = s->rowPending = s->done = false;
         }
-        for (const Bound& v : s->bound)
-            if (v.number == number)
-                return dbmsi::ApplyBound(s, v);
-        return HX_OK;
+        return dbmsi::ApplyBound(s, *slot);
     } catch (const std::bad_alloc&) {
         return DBMSI_E_NOMEM;
     }
@@ -284,7 +303,7 @@ HxResult Dbmsi_Finalize(DBMSStatement* statement)
     if (!statement || !*statement)
         return DBMSI_E_ARG;
     auto* s = static_cast<Statement*>(*statement);
-    dbmsi::ReturnStatement(s->database, s->stmt, s->text);
+    dbmsi::ReturnStatement(s->database, s);
     dbmsi::EndStatement(s->database);
     delete s;
     *statement = nullptr;

@@ -1,4 +1,5 @@
 // Table objects: connection, bound descriptors, enabled columns, key column and quoting.
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,16 +33,43 @@ std::string Format(const char* format, ...)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // The engine's patterns were checked at create: one %s then one %d, or a single %d.
-std::string FormatPattern(const char* pattern, const std::string& list, uint32_t number)
-{
-    return Format(pattern, list.c_str(), static_cast<int>(number));
-}
-
 std::string FormatParam(const char* pattern, uint32_t number)
 {
     return Format(pattern, static_cast<int>(number));
 }
 #pragma GCC diagnostic pop
+
+// The pattern applied to the list gives the text before its %s, the list, then the rest with
+// the number: after k placeholders the list reads k copies of that first text, then everything
+// else in the order it came. Kept apart, the list grows by its new part alone.
+ValuesList::ValuesList(const char* pattern, const char* start) : m_tail(start)
+{
+    const char* list = std::strstr(pattern, "%s");
+    const char* number = std::strstr(list + 2, "%d");
+    m_prefix.assign(pattern, static_cast<size_t>(list - pattern));
+    m_beforeNumber.assign(list + 2, static_cast<size_t>(number - list - 2));
+    m_afterNumber = number + 2;
+}
+
+void ValuesList::Add(uint32_t number)
+{
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int>(number)).ptr;  // as %d writes it
+    ++m_prefixes;
+    m_tail += m_beforeNumber;
+    m_tail.append(digits, static_cast<size_t>(end - digits));
+    m_tail += m_afterNumber;
+}
+
+std::string ValuesList::Text() const
+{
+    std::string text;
+    text.reserve(m_prefix.size() * m_prefixes + m_tail.size());
+    for (size_t i = 0; i < m_prefixes; ++i)
+        text += m_prefix;
+    text += m_tail;
+    return text;
+}
 
 std::string QuoteName(const char* name)
 {

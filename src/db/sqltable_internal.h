@@ -72,8 +72,25 @@ namespace sqlb {
 
 // printf into a std::string (the format is the system's own or the engine's checked pattern).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatPattern(const char* pattern, const std::string& list, uint32_t number);
 std::string FormatParam(const char* pattern, uint32_t number);
+
+// The VALUES list of an INSERT as the engine's pattern builds it, placeholder after placeholder,
+// each added in time of its own length rather than of the whole list.
+class ValuesList {
+public:
+    ValuesList(const char* pattern, const char* start);
+    void Append(const std::string& text) { m_tail += text; }
+    // The list with the placeholder of parameter number applied to it.
+    void Add(uint32_t number);
+    std::string Text() const;
+
+private:
+    std::string m_prefix;  // the pattern's text before its %s
+    std::string m_beforeNumber;  // and from there up to its %d
+    std::string m_afterNumber;
+    size_t m_prefixes = 0;
+    std::string m_tail;
+};
 
 // A name as quoting turns it: "name", or "schema"."table" for a dotted one.
 std::string QuoteName(const char* name);

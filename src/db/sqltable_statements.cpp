@@ -29,12 +29,12 @@ HxResult InsertRow(SqlTable* t, const void* record, const char* keyColumn, int64
     if (rc != HX_OK)
         return rc;
     std::string text = sqlb::Format("%s %s (", "INSERT INTO", t->tableName);
-    std::string values = " VALUES(";
+    sqlb::ValuesList values(e->valuesPattern, " VALUES(");
     bool first = true;
     int64_t reserved = 0;
     if (keyColumn && e->reserveKey && e->reserveKey(t->connection, t->tableName, keyColumn, &reserved) == HX_OK) {
         text += t->quoteIdentifiers ? sqlb::QuoteName(keyColumn) : std::string(keyColumn);
-        values = sqlb::Format("%s%d", values.c_str(), static_cast<int>(reserved));
+        values.Append(std::to_string(static_cast<int>(reserved)));
         first = false;
     }
     uint32_t number = 0;
@@ -44,16 +44,16 @@ HxResult InsertRow(SqlTable* t, const void* record, const char* keyColumn, int64
             continue;
         if (!first) {
             text += ", ";
-            values += ", ";
+            values.Append(", ");
         }
         first = false;
         text += c.name;
-        values = sqlb::FormatPattern(e->valuesPattern, values, ++number);
+        values.Add(++number);
         rc = sqlb::BindValue(t, stmt, number, c, record, sqlb::BindUse::Insert);
         if (rc != HX_OK)
             return sqlb::FinalizeWith(t, &stmt, rc);
     }
-    text += ")" + values + ")";
+    text += ")" + values.Text() + ")";
     rc = sqlb::Run(t, stmt, text);
     sqlb::FinalizeWith(t, &stmt, rc);
     if (rc != HX_OK || !key)

@@ -101,6 +101,32 @@ TEST_F(EngineSlots, ParametersBindByNumberBeforeOrAfterPrepare)
     EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT A, coalesce(B, 'null') FROM T ORDER BY A"), "0|abc\n9|null");
 }
 
+// A prepared statement keeps where its parameters are for the next use of its text; texts that
+// place the same numbers otherwise each keep their own, through reuse by one handle and by the next.
+TEST_F(EngineSlots, ParameterPlacesStayWithTheirText)
+{
+    const std::string texts[] = {"INSERT INTO T (A, B) VALUES (:p1, :p2)", "INSERT INTO T (B, A) VALUES (:p1, :p2)",
+                                 "INSERT INTO T (A, B) VALUES (:p2, :p1)"};
+    int32_t a = 0;
+    char b[8] = "";
+    for (int round = 0; round < 2; ++round) {
+        DBMSStatement s = nullptr;
+        ASSERT_EQ(e.newStatement(conn, &s), HX_OK);
+        for (int t = 0; t < 3; ++t) {
+            ASSERT_EQ(Prepare(s, texts[t]), HX_OK);
+            a = round * 10 + t;
+            std::snprintf(b, sizeof b, "r%dt%d", round, t);
+            uint32_t textNumber = t == 0 ? 2 : 1;  // the number of B's placeholder
+            EXPECT_EQ(e.bindParam(s, 3 - textNumber, DBMSI_TYPE_INT32, 1, &a), HX_OK);
+            EXPECT_EQ(e.bindParam(s, textNumber, DBMSI_TYPE_TEXT, 1, b), HX_OK);
+            EXPECT_EQ(e.execute(s), HX_OK) << texts[t];
+        }
+        EXPECT_EQ(e.finalize(&s), HX_OK);
+    }
+    EXPECT_EQ(Sqlite(dir.file("e.db"), "SELECT A || '=' || B FROM T ORDER BY A"),
+              "0=r0t0\n1=r0t1\n2=r0t2\n10=r1t0\n11=r1t1\n12=r1t2");
+}
+
 TEST_F(EngineSlots, FetchDeliversIntoDefinedBuffersUntilTheEnd)
 {
     Sqlite(dir.file("e.db"), "INSERT INTO T VALUES (70000, 'x'), (2, NULL)");

@@ -1,7 +1,9 @@
 // Statements through the binder on a real file: values of every kind in and out, conditions,
 // updates by enabled columns, deletes, aggregates, and the failures.
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db_fixture.h"
 
@@ -22,6 +24,43 @@ Row MakeRow(int32_t id, const char* guid, const char* name, char* note, const ch
     for (int i = 0; i < 12; ++i)
         r.blob[i] = static_cast<uint8_t>(id * 16 + i);
     return r;
+}
+
+// The text the engine was last given to prepare, passed on to its own prepare.
+std::string g_prepared;
+DBMSI_PrepareFn g_enginePrepare;
+
+HxResult RecordingPrepare(DBMSStatement s, const char* text, uint32_t length)
+{
+    g_prepared.assign(text, length);
+    return g_enginePrepare(s, text, length);
+}
+
+HxResult ReserveKey41(DBMSConnection, const char*, const char*, int64_t* key)
+{
+    *key = 41;
+    return HX_OK;
+}
+
+// An INSERT as the VALUES pattern builds it when applied to the whole list at each placeholder,
+// after the reserved key 41 when key names its column.
+std::string PatternInsert(const char* pattern, const std::vector<std::string>& names, const char* key)
+{
+    std::string columns = key ? key : "", list = key ? " VALUES(41" : " VALUES(";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (key || i) {
+            columns += ", ";
+            list += ", ";
+        }
+        columns += names[i];
+        std::vector<char> next(list.size() + 64);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::snprintf(next.data(), next.size(), pattern, list.c_str(), static_cast<int>(i + 1));
+#pragma GCC diagnostic pop
+        list = next.data();
+    }
+    return "INSERT INTO Items (" + columns + ")" + list + ")";
 }
 
 class Statements : public DbTest {
@@ -233,6 +272,36 @@ TEST_F(Statements, InsertGetIdReturnsTheNewKey)
     ASSERT_EQ(SqlTable_InsertGetId(table, &row, "ID", &key), HX_OK);
     EXPECT_EQ(key, 4);
     EXPECT_EQ(Query("SELECT Name, Note IS NULL, Tag IS NULL FROM Items WHERE ID = 4"), "auto|1|1");
+}
+
+// The INSERT text is the one the engine's VALUES pattern gives when it is applied to the list so
+// far for each placeholder, whatever text the pattern puts before and after the list.
+TEST_F(Statements, InsertTextIsTheValuesPatternAppliedPerPlaceholder)
+{
+    g_enginePrepare = engine.prepare;
+    engine.prepare = RecordingPrepare;
+    ASSERT_EQ(SqlTable_EnableColumn(table, "Small", 0, 0), HX_OK);
+    std::vector<std::string> names;
+    for (const ColumnDescriptor& c : kRowColumns)
+        if (std::strcmp(c.name, "Small") != 0)
+            names.push_back(c.name);
+    std::vector<std::string> withoutID(names.begin() + 1, names.end());
+    char note[] = "note";
+    Row row = MakeRow(5, "A", "five", note, "t5");
+    for (const char* pattern : {"%s:p%d", "<%s>:p%d;", "%s?%d"}) {
+        std::strcpy(engine.valuesPattern, pattern);
+        bool engines = std::strcmp(pattern, "%s:p%d") == 0;
+        engine.reserveKey = nullptr;
+        EXPECT_EQ(SqlTable_Insert(table, &row) == HX_OK, engines) << pattern;
+        EXPECT_EQ(g_prepared, PatternInsert(pattern, names, nullptr));
+        engine.reserveKey = ReserveKey41;
+        ASSERT_EQ(SqlTable_EnableColumn(table, "ID", 0, 0), HX_OK);
+        int32_t key = 0;
+        EXPECT_EQ(SqlTable_InsertGetId(table, &row, "ID", &key) == HX_OK, engines) << pattern;
+        EXPECT_EQ(g_prepared, PatternInsert(pattern, withoutID, "ID"));
+        ASSERT_EQ(SqlTable_EnableColumn(table, "ID", 0, 1), HX_OK);
+    }
+    EXPECT_EQ(Query("SELECT ID, Name, Note FROM Items ORDER BY ID"), "5|five|note\n41|five|note");
 }
 
 TEST_F(Statements, AggregatesTable)

@@ -74,6 +74,20 @@ inline void MoveCurrent(Container* c, Node* node)
     c->current = node;
 }
 
+// The first node of a valid list, and emptying a list without visiting its nodes: for an owner
+// whose nodes live inside items it has freed itself.
+inline Node* HeadNode(const ContainerList* list)
+{
+    return list->container->head;
+}
+
+inline void ForgetNodes(ContainerList* list)
+{
+    Container* c = list->container;
+    c->head = c->tail = c->current = nullptr;
+    c->count = 0;
+}
+
 // Lets the owner of a list keep each item's node inside the item itself.
 inline void UseNodeStorage(ContainerList* list, void* (*allocNode)(size_t, void*), void (*freeNode)(void*))
 {

@@ -1,4 +1,4 @@
-// Positional access, stepping, search and sort of ContainerList.
+// Positional access, stepping and search of ContainerList, and its ready-made compares.
 #include "common/container/container_internal.h"
 
 namespace hx::container {
@@ -42,25 +42,6 @@ Node* FindFromCurrent(const Container& c, const void* key, Node** last)
     }
     *last = nullptr;
     return nullptr;
-}
-
-// Swaps a and its successor b by relinking them.
-void SwapWithNext(Container& c, Node* a, Node* b)
-{
-    Node* before = a->prev;
-    Node* after = b->next;
-    if (before)
-        before->next = b;
-    else
-        c.head = b;
-    if (after)
-        after->prev = a;
-    else
-        c.tail = a;
-    b->prev = before;
-    b->next = a;
-    a->prev = b;
-    a->next = after;
 }
 
 }  // namespace
@@ -152,33 +133,6 @@ HxResult ContainerList_Prev(ContainerList* list, void** item)
         return HX_E_FAIL;
     c->current = n;
     return Deliver(n, item);
-}
-
-HxResult ContainerList_Sort(ContainerList* list)
-{
-    if (!list)
-        return HX_E_INVALIDARG;
-    Container* c = nullptr;
-    HxResult rc = Open(list, &c);
-    if (rc != HX_OK)
-        return rc;
-    if (!c->compare || c->count == 0 || (c->flags & kSearchMode))
-        return HX_E_FAIL;
-    // Adjacent swaps of strictly greater pairs only: ascending and stable.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (Node* a = c->head; a && a->next;) {
-            Node* b = a->next;
-            if (c->compare(a->item, b->item) > 0) {
-                SwapWithNext(*c, a, b);
-                swapped = true;
-            } else {
-                a = b;
-            }
-        }
-    }
-    c->current = c->head;
-    return HX_OK;
 }
 
 int32_t ContainerList_CompareDouble(const void* a, const void* b)

@@ -1,6 +1,7 @@
 // Open-addressed index of the hash table's records by a hash of the whole key.
 #include "common/strhash/strhash_index.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,11 +29,22 @@ size_t Home(const Index& index, uint64_t hash)
     return static_cast<size_t>(hash) & index.mask;
 }
 
+// count empty slots, each on a cache line of its own; null when out of memory.
+Index::Slot* NewSlots(size_t count)
+{
+    if (count > SIZE_MAX / sizeof(Index::Slot))
+        return nullptr;
+    void* p = std::aligned_alloc(alignof(Index::Slot), count * sizeof(Index::Slot));
+    if (p)
+        std::memset(p, 0, count * sizeof(Index::Slot));
+    return static_cast<Index::Slot*>(p);
+}
+
 // Doubles the slots; false when they cannot be allocated (the index stays as it was).
 bool Grow(Index& index)
 {
     size_t size = (index.mask + 1) * 2;
-    auto* slots = static_cast<Index::Slot*>(std::calloc(size, sizeof(Index::Slot)));
+    Index::Slot* slots = NewSlots(size);
     if (!slots)
         return false;
     for (size_t i = 0; i <= index.mask; ++i) {
@@ -50,10 +62,11 @@ bool Grow(Index& index)
     return true;
 }
 
-bool Matches(const Record* r, const char* key, uint32_t length)
+bool Matches(const Index::Slot& s, const char* key, uint32_t length)
 {
-    // The stored key is followed by zero bytes: equal text and a zero after it is an equal key.
-    return std::memcmp(r->entry.key, key, length) == 0 && r->entry.key[length] == '\0';
+    // A stored key is followed by zero bytes: equal text and a zero after it is an equal key.
+    const char* stored = length < kSlotKey ? s.key : s.record->entry.key;
+    return std::memcmp(stored, key, length) == 0 && stored[length] == '\0';
 }
 
 }  // namespace
@@ -86,7 +99,7 @@ uint64_t FullHash(const char* key, uint32_t length)
 bool IndexReady(Index& index)
 {
     if (!index.slots) {
-        index.slots = static_cast<Index::Slot*>(std::calloc(kFirstSlots, sizeof(Index::Slot)));
+        index.slots = NewSlots(kFirstSlots);
         index.mask = kFirstSlots - 1;
         return index.slots != nullptr;
     }
@@ -104,7 +117,7 @@ const Index::Slot* IndexFind(const Index& index, const char* key, uint32_t lengt
         const Index::Slot& s = index.slots[at];
         if (!s.record)
             return nullptr;
-        if (s.hash == hash && Matches(s.record, key, length))
+        if (s.hash == hash && Matches(s, key, length))
             return &s;
     }
 }
@@ -114,7 +127,10 @@ void IndexAdd(Index& index, Record* r, uint64_t hash, hx::container::Container* 
     size_t at = Home(index, hash);
     while (index.slots[at].record)
         at = (at + 1) & index.mask;
-    index.slots[at] = {hash, r, list};
+    Index::Slot& s = index.slots[at];
+    s = {hash, r, r->entry.value, list, {}};
+    if (r->entry.keyLength < kSlotKey)
+        std::memcpy(s.key, r->entry.key, r->entry.keyLength);
     ++index.count;
 }
 
@@ -134,7 +150,7 @@ void IndexDrop(Index& index, const Record* r)
     for (size_t gap = at, next = (at + 1) & index.mask;; next = (next + 1) & index.mask) {
         Index::Slot& s = index.slots[next];
         if (!s.record) {
-            index.slots[gap] = {0, nullptr, nullptr};
+            index.slots[gap] = Index::Slot{};
             break;
         }
         size_t home = Home(index, s.hash);

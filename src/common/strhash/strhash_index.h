@@ -20,14 +20,19 @@ struct Record {
     hx::container::Node node;
 };
 
-// Open addressing with linear probing over slots that carry the hash and the bucket list beside
-// the record, so that probing and growing read the slot array only, not the (large) records, and
-// a found entry's list is reached without going through the record.
+// Open addressing with linear probing over slots of one cache line each that carry, beside the
+// record, what probing, growing and a find need: the hash, the value, the bucket list and the key
+// itself when it is short. A find of a short key reads its slot and nothing else; a longer key is
+// checked in the record, whose key comes first and whose value would be a few lines further on.
+constexpr uint32_t kSlotKey = 32;  // keys shorter than this are kept whole in their slot
+
 struct Index {
-    struct Slot {
+    struct alignas(64) Slot {
         uint64_t hash;
         Record* record;                  // null: empty
+        void* value;                     // the record's, which never changes while it is in
         hx::container::Container* list;  // of the record's bucket
+        char key[kSlotKey];              // a short key followed by zero bytes, else unused
     };
     Slot* slots = nullptr;  // a power of two of them, null until the first insert
     size_t mask = 0;

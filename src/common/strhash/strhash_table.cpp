@@ -64,10 +64,16 @@ Record* TakeCurrent(ContainerList* list)
     return static_cast<Record*>(item);
 }
 
+// Frees every record of a list, and the list. Each node lives in its record, so the chain is
+// followed to its end as the records go and the list is then told it has none left.
 void FreeAll(ContainerList** list)
 {
-    while (Record* r = TakeCurrent(*list))
-        std::free(r);
+    for (hx::container::Node* n = hx::container::HeadNode(*list); n;) {
+        hx::container::Node* next = n->next;
+        std::free(n->item);
+        n = next;
+    }
+    hx::container::ForgetNodes(*list);
     ContainerList_Destroy(list);
 }
 
@@ -93,6 +99,7 @@ struct Lookup {
     uint64_t fullHash = 0;
     ContainerList** bucket = nullptr;  // set only for an absent key
     Record* record = nullptr;  // found entry, or the new unlinked one for an insert
+    void* value = nullptr;     // of a found entry
 };
 
 // Finds key in its bucket, making it the bucket's current item as the list's own search does.
@@ -108,6 +115,7 @@ HxResult FindKey(StrHashTable& t, const char* key, bool forInsert, Lookup& l)
     if (const Index::Slot* found = IndexFind(t.index, key, l.length, l.fullHash)) {
         hx::container::MoveCurrent(found->list, &found->record->node);
         l.record = found->record;
+        l.value = found->value;
         return forInsert ? HX_E_HASH_EXISTS : HX_OK;
     }
     l.hash = KeyHash(key, l.length);
@@ -226,7 +234,7 @@ HxResult StrHashTable_Find(StrHashTable* table, const char* key, void** value)
         return HX_E_HASH_NOTFOUND;
     if (rc != HX_OK)
         return rc;
-    *value = l.record->entry.value;
+    *value = l.value;
     return HX_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <halvexa/xml_writer.h>
 
 #include "common/xml/keyvalue_schema.h"
+#include "common/xml/reader_stream.h"
 #include "common/xml/xml_text.h"
 #include "plat.h"
 #include "plat_file.h"
@@ -63,13 +64,18 @@ XmlKvServer* CopyServer(const XmlKvServer& s)
     return copy;
 }
 
+// Frees every value, then the table: a walk by ascending index visits each entry once, and
+// destroying the table frees its entries as they are, without returning them one by one.
 void Drain(StrHashTable** table)
 {
     if (!*table)
         return;
-    void* value;
-    while (StrHashTable_TakeAny(*table, &value) == HX_OK)
-        std::free(value);
+    int32_t count = StrHashTable_Count(*table);
+    for (int32_t i = 0; i < count; ++i) {
+        void* value = nullptr;
+        if (StrHashTable_GetAt(*table, i, &value) == HX_OK)
+            std::free(value);
+    }
     StrHashTable_Destroy(table);
 }
 
@@ -80,17 +86,38 @@ void Destroy(XmlKeyValueDoc* d)
     std::free(d);
 }
 
+HxResult AddProperty(XmlKeyValueDoc* d, const XmlKvProperty& p)
+{
+    char* value = CopyText(p.value);
+    if (!value)
+        return HX_E_NOMEM;
+    HxResult rc = StrHashTable_Insert(d->properties, p.key, value);
+    if (rc != HX_OK)
+        std::free(value);
+    return rc;
+}
+
+// Properties go into their table as the reader completes each, so that a long document never
+// holds them all twice. The first failure is kept and ends the load, but only once the whole
+// document has parsed: a parse failure still wins, as when the properties are added afterwards.
+struct PropertySink {
+    XmlKeyValueDoc* doc;
+    HxResult rc;
+};
+
+void OnProperty(void* context, void* record)
+{
+    auto* sink = static_cast<PropertySink*>(context);
+    if (sink->rc == HX_OK)
+        sink->rc = AddProperty(sink->doc, *static_cast<const XmlKvProperty*>(record));
+}
+
 HxResult Fill(XmlKeyValueDoc* d, const XmlKvRoot* root)
 {
     for (uint64_t i = 0; i < root->propertyCount; ++i) {
-        char* value = CopyText(root->properties[i].value);
-        if (!value)
-            return HX_E_NOMEM;
-        HxResult rc = StrHashTable_Insert(d->properties, root->properties[i].key, value);
-        if (rc != HX_OK) {
-            std::free(value);
+        HxResult rc = AddProperty(d, root->properties[i]);
+        if (rc != HX_OK)
             return rc;
-        }
     }
     for (uint64_t i = 0; i < root->serverCount; ++i) {
         XmlKvServer* s = CopyServer(root->servers[i]);
@@ -141,7 +168,12 @@ HxResult LoadInto(XmlKeyValueDoc* d)
     XmlReaderCreate args{sizeof args, 1, 0, nullptr, hx_xml::KeyValue_Schema(), nullptr, nullptr, nullptr, nullptr};
     if ((rc = XmlReader_Create(&r, &args)) != HX_OK)
         return rc;
-    rc = ParseFile(r, d->path);
+    PropertySink sink{d, HX_OK};
+    rc = hx_xml::Reader_StreamArray(r, "/Configuration/Property", OnProperty, &sink);
+    if (rc == HX_OK)
+        rc = ParseFile(r, d->path);
+    if (rc == HX_OK)
+        rc = sink.rc;
     void* root = nullptr;
     if (rc == HX_OK && (rc = XmlReader_GetResult(r, &root)) == HX_OK)
         rc = Fill(d, static_cast<XmlKvRoot*>(root));

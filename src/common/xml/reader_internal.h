@@ -44,6 +44,7 @@ struct Node {
     Node* firstAttr;
     XmlReaderElementFn onElement;
     void* context;
+    bool streamed;  // an array whose occurrences go to onElement alone, none kept
 
     // Parse state.
     int64_t count;      // occurrences since the enclosing element started

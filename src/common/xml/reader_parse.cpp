@@ -241,6 +241,9 @@ void XMLCALL OnEnd(void* ud, const XML_Char*)
         return Stop(r);
     if (n->onElement)
         n->onElement(n->context, n->slot);
+    // A streamed array's element has been handed out: its place serves the next occurrence.
+    if (n->streamed && n->mode == XMLR_M_ARRAY && n->arrayLen)
+        --n->arrayLen;
     r->current = n->parent;
 }
 

@@ -1,5 +1,6 @@
 // XmlReader: creation, chunked parsing, results, reset and element modes.
 #include "common/xml/reader_internal.h"
+#include "common/xml/reader_stream.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -178,3 +179,19 @@ HxResult XmlReader_Free(XmlReader** reader)
 }
 
 }  // extern "C"
+
+HxResult hx_xml::Reader_StreamArray(XmlReader* r, const char* path, XmlReaderElementFn onElement, void* context)
+{
+    HxResult rc = Handle_Check(r, HX_MAGIC_XMLREADER);
+    if (rc != HX_OK)
+        return rc;
+    Node* n = r->root ? Schema_Find(r->root, path) : nullptr;
+    if (!n)
+        return XMLR_E_PATH_NOT_FOUND;
+    if (n->mode != XMLR_M_ARRAY || !onElement)
+        return HX_E_INVALIDARG;
+    n->onElement = onElement;
+    n->context = context;
+    n->streamed = true;
+    return HX_OK;
+}

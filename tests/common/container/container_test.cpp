@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +148,77 @@ TEST(ContainerList, KindsBehaveAsTheirFlagsSay)
 {
     for (const Case& c : kCases)
         EXPECT_EQ(RunScript(c.kind, c.withCompare, c.script), c.expected) << "kind " << c.kind << ": " << c.what;
+}
+
+// Items of the long sort: a key that many items share, and the place each had before the sort.
+struct Keyed {
+    int key;
+    size_t place;
+};
+
+size_t g_compares;
+bool g_laterFirst;  // a compare that saw the later item first
+
+int32_t ByKey(const void* a, const void* b)
+{
+    const auto* x = static_cast<const Keyed*>(a);
+    const auto* y = static_cast<const Keyed*>(b);
+    ++g_compares;
+    g_laterFirst = g_laterFirst || x->place > y->place;
+    return x->key < y->key ? -1 : x->key > y->key ? 1 : 0;
+}
+
+// Short and long lists in several orders come out as a stable sort leaves them, with every link,
+// the tail and the cursor right, in n log n compares, each of an earlier item with a later one.
+TEST(ContainerList, SortIsStableWithinNLogNCompares)
+{
+    enum Order { kRandom, kAscending, kDescending, kAllEqual };
+    for (size_t n : {1u, 2u, 3u, 63u, 64u, 1000u, 4097u}) {
+        for (Order order : {kRandom, kAscending, kDescending, kAllEqual}) {
+            std::mt19937 rng(static_cast<unsigned>(n));
+            std::vector<Keyed> items(n);
+            for (size_t i = 0; i < n; ++i) {
+                int k = order == kRandom ? static_cast<int>(rng() % (n / 8 + 1))
+                        : order == kAscending ? static_cast<int>(i)
+                        : order == kDescending ? static_cast<int>(n - i) : 7;
+                items[i] = {k, i};
+            }
+            ContainerList* list = nullptr;
+            ContainerListCreateArgs args = {sizeof args, CONTAINERLIST_KIND_LIST, ByKey};
+            ASSERT_EQ(ContainerList_Create(&list, &args), HX_OK);
+            for (Keyed& k : items)
+                ASSERT_EQ(ContainerList_Add(list, &k), HX_OK);
+            g_compares = 0;
+            g_laterFirst = false;
+            ASSERT_EQ(ContainerList_Sort(list), HX_OK);
+            std::string what = "n " + std::to_string(n) + ", order " + std::to_string(order);
+            EXPECT_LE(static_cast<double>(g_compares), n * std::ceil(std::log2(n + 1.0))) << what;
+            EXPECT_FALSE(g_laterFirst) << what;
+
+            std::vector<const Keyed*> expected;
+            for (const Keyed& k : items)
+                expected.push_back(&k);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const Keyed* a, const Keyed* b) { return a->key < b->key; });
+            void* item = nullptr;
+            ASSERT_EQ(ContainerList_Get(list, &item), HX_OK) << what;  // the cursor is on the head
+            std::vector<const Keyed*> forward{static_cast<const Keyed*>(item)};
+            while (ContainerList_Next(list, &item) == HX_OK)
+                forward.push_back(static_cast<const Keyed*>(item));
+            EXPECT_EQ(forward, expected) << what;
+            ASSERT_EQ(ContainerList_Tail(list, &item), HX_OK);
+            EXPECT_EQ(item, expected.back()) << what;
+            std::vector<const Keyed*> backward{static_cast<const Keyed*>(item)};
+            while (ContainerList_Prev(list, &item) == HX_OK)
+                backward.push_back(static_cast<const Keyed*>(item));
+            std::reverse(backward.begin(), backward.end());
+            EXPECT_EQ(backward, expected) << what;
+            uint32_t count = 0;
+            EXPECT_EQ(ContainerList_Count(list, &count), HX_OK);
+            EXPECT_EQ(count, n);
+            EXPECT_EQ(ContainerList_Destroy(&list), HX_OK);
+        }
+    }
 }
 
 TEST(ContainerList, CreateRefusesBadRecords)

@@ -60,6 +60,43 @@ TEST(StrHashTable, EntriesComeInBucketOrder)
     EXPECT_EQ(StrHashTable_Destroy(&t), HX_OK);
 }
 
+// Keys about as long as what a lookup keeps of them beside its hash, and far longer: each is told
+// from keys that share all but its last character, that are one character longer or shorter, and
+// its value follows it through removal and a new insert.
+TEST(StrHashTable, KeysOfEveryLengthAreToldApart)
+{
+    StrHashTable* t = NewTable(1);  // one bucket: every key meets every other in the lookups
+    std::vector<std::string> keys;
+    for (size_t n : {1u, 2u, 7u, 8u, 30u, 31u, 32u, 33u, 63u, 64u, 65u, 255u, 256u}) {
+        std::string base;
+        for (size_t i = 0; i < n; ++i)
+            base += static_cast<char>('a' + i % 26);
+        keys.push_back(base);
+        keys.push_back(base.substr(0, n - 1) + '#');
+        if (n < 256)
+            keys.push_back(base + '+');
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(StrHashTable_Insert(t, keys[i].c_str(), V(i + 1)), HX_OK) << keys[i].size();
+    auto findAll = [&](size_t gone, uintptr_t bump) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            void* v = nullptr;
+            HxResult rc = StrHashTable_Find(t, keys[i].c_str(), &v);
+            EXPECT_EQ(rc, i == gone ? HX_E_HASH_NOTFOUND : HX_OK) << keys[i];
+            EXPECT_EQ(v, i == gone ? nullptr : V(i + 1 + (i < gone ? bump : 0))) << keys[i];
+        }
+    };
+    findAll(keys.size(), 0);
+    // Each key in turn leaves, the others stay found, and it comes back with a new value.
+    for (size_t gone = 0; gone < keys.size(); ++gone) {
+        ASSERT_EQ(StrHashTable_Remove(t, keys[gone].c_str()), HX_OK) << keys[gone];
+        findAll(gone, 1000);
+        ASSERT_EQ(StrHashTable_Insert(t, keys[gone].c_str(), V(gone + 1001)), HX_OK);
+    }
+    findAll(keys.size(), 1000);
+    EXPECT_EQ(StrHashTable_Destroy(&t), HX_OK);
+}
+
 TEST(StrHashTable, OperationsGiveTheirCodes)
 {
     StrHashTable* t = NewTable(4096);

@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <halvexa/keyvalue_doc.h>
+#include <halvexa/strhash.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,11 @@ TEST(XmlKeyValueDoc, LoadForms)
          "</Configuration>", HX_E_HASH_EXISTS, ""},
         {"property without Key", "<Configuration><Property>1</Property></Configuration>", HX_E_INVALIDARG, ""},
         {"broken document", "<Configuration><Property Key=\"a\">1</Configuration>", XMLR_E_TAG_MISMATCH, ""},
+        // A failure of the document outweighs one of adding its properties, wherever each comes.
+        {"key given twice in a broken document", "<Configuration><Property Key=\"a\">1</Property><Property Key=\"a\">"
+         "2</Property><Property Key=\"b\">3</Configuration>", XMLR_E_TAG_MISMATCH, ""},
+        {"property without Key before a module without Name", "<Configuration><Property>1</Property><Server "
+         "Name=\"s1\"><Module><InitialFunction>f</InitialFunction></Module></Server></Configuration>", XMLR_E_PARSE, ""},
         {"empty file", "", XMLR_E_NO_ELEMENTS, ""},
     };
     for (const auto& c : cases) {
@@ -101,6 +107,48 @@ TEST(XmlKeyValueDoc, LoadForms)
     XmlKeyValueDoc* doc = nullptr;
     EXPECT_EQ(Load(dir.file("missing.xml"), &doc), XMLKV_E_OPEN);
     EXPECT_EQ(doc, nullptr);
+}
+
+// The properties' order as a caller sees it (walks, saves) is the order of a table that took them
+// in document order, servers and other elements between them or not; each keeps its value.
+TEST(XmlKeyValueDoc, PropertiesKeepTheirTableOrderAndValues)
+{
+    constexpr int kProperties = 700;
+    std::string doc = "<Configuration>";
+    StrHashTable* expected = nullptr;
+    StrHashTableParams params{sizeof params, XMLKV_BUCKETS};
+    ASSERT_EQ(StrHashTable_Create(&expected, &params), HX_OK);
+    std::vector<std::string> keys;
+    for (int i = 0; i < kProperties; ++i)
+        keys.push_back(i % 3 ? "Key." + std::to_string(i * 7) : "k" + std::to_string(i));
+    for (int i = 0; i < kProperties; ++i) {
+        doc += "<Property Key=\"" + keys[i] + "\">value " + std::to_string(i) + "</Property>";
+        if (i % 50 == 0)
+            doc += "<Server Name=\"s" + std::to_string(i) + "\"/><Junk>x</Junk>";
+        ASSERT_EQ(StrHashTable_Insert(expected, keys[i].c_str(), reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1))),
+                  HX_OK);
+    }
+    doc += "</Configuration>";
+    hxtest::TempDir dir;
+    dir.write("c.xml", doc);
+    XmlKeyValueDoc* d = nullptr;
+    ASSERT_EQ(Load(dir.file("c.xml"), &d), HX_OK);
+    ASSERT_EQ(XmlKeyValueDoc_Save(d, dir.file("saved.xml").c_str()), HX_OK);
+    XmlKeyValueDoc_Free(&d);
+
+    std::string want;
+    for (int32_t i = 0; i < StrHashTable_Count(expected); ++i) {
+        void* v = nullptr;
+        ASSERT_EQ(StrHashTable_GetAt(expected, i, &v), HX_OK);
+        size_t n = reinterpret_cast<uintptr_t>(v) - 1;
+        want += "<Property Key=\"" + keys[n] + "\">value " + std::to_string(n) + "</Property>";
+    }
+    StrHashTable_Destroy(&expected);
+    std::string saved = hxtest::ReadFile(dir.file("saved.xml"));
+    std::string got;
+    for (size_t at = saved.find("<Property"); at != std::string::npos; at = saved.find("<Property", at + 1))
+        got += saved.substr(at, saved.find("</Property>", at) + 11 - at);
+    EXPECT_EQ(got, want);
 }
 
 TEST(XmlKeyValueDoc, LoadArguments)

@@ -1,6 +1,7 @@
 #include "xml_test_util.h"
 
 #include "common/xml/keyvalue_schema.h"
+#include "common/xml/reader_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,53 @@ TEST(XmlReader, ElementModeAndReset)
     XmlReader_GetResult(r, &rec);
     EXPECT_EQ(xmltest::Dump(static_cast<XmlKvRoot*>(rec)), "S[x:]");
     XmlReader_Free(&r);
+}
+
+void OnProperty(void* context, void* record)
+{
+    auto* p = static_cast<XmlKvProperty*>(record);
+    static_cast<Seen*>(context)->names.push_back(std::string(p->key) + "=" + p->value);
+}
+
+void OnFunction(void* context, void* record)
+{
+    static_cast<Seen*>(context)->names.push_back(static_cast<const char*>(record));
+}
+
+// A streamed array hands out each element as it ends, in document order and filled as the
+// collected array would hold it, and keeps none; its occurrence limits still stop the parse.
+TEST(XmlReader, StreamedArrayHandsOutEachElementAndKeepsNone)
+{
+    const std::string noFunction =
+        "<Configuration><Server><Module><Name>m</Name></Module></Server></Configuration>";
+    for (const std::string* doc : {&kServers, &noFunction}) {
+        Reports reports;
+        XmlReader* r = nullptr;
+        XmlReaderCreate args{sizeof args, 1, 0, nullptr, hx_xml::KeyValue_Schema(), nullptr, xmltest::Collect,
+                             &reports, nullptr};
+        ASSERT_EQ(XmlReader_Create(&r, &args), HX_OK);
+        Seen properties, functions;
+        EXPECT_EQ(hx_xml::Reader_StreamArray(r, "/Configuration/Property", OnProperty, &properties), HX_OK);
+        EXPECT_EQ(hx_xml::Reader_StreamArray(r, "/Configuration/Server/Module/InitialFunction", OnFunction, &functions),
+                  HX_OK);
+        EXPECT_EQ(hx_xml::Reader_StreamArray(r, "/Configuration/Server/Module/Name", OnFunction, &functions),
+                  HX_E_INVALIDARG);  // not an array
+        EXPECT_EQ(hx_xml::Reader_StreamArray(r, "/Configuration/Nothing", OnFunction, &functions),
+                  XMLR_E_PATH_NOT_FOUND);
+        if (doc == &kServers) {
+            ASSERT_EQ(Feed(r, *doc), HX_OK);
+            void* rec = nullptr;
+            XmlReader_GetResult(r, &rec);
+            EXPECT_EQ(xmltest::Dump(static_cast<XmlKvRoot*>(rec)), "S[s1:M(m1|)M(m2|)]S[s2:]");
+            EXPECT_EQ(properties.names, (std::vector<std::string>{"StationGUID={A1}", "DBMSInterface=SQLITE"}));
+            EXPECT_EQ(functions.names, (std::vector<std::string>{"f1", "f2", "g"}));
+            EXPECT_TRUE(reports.empty());
+        } else {
+            EXPECT_EQ(Feed(r, *doc), XMLR_E_PARSE);
+            EXPECT_EQ(reports, (Reports{{XMLR_ERR_TOO_FEW, "InitialFunction"}}));
+        }
+        XmlReader_Free(&r);
+    }
 }
 
 }  // namespace
