@@ -47,7 +47,7 @@ struct Files {
         dir = mkdtemp(tmpl);
         path = dir + "/bench.db";
         std::stringstream schema;
-        schema << std::ifstream(std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/main.sql").rdbuf();
+        schema << std::ifstream(std::string(HALVEXA_SOURCE_DIR) + "/host/schema/main.sql").rdbuf();
         sqlite3* db = Open();
         sqlite3_exec(db, schema.str().c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);

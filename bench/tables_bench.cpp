@@ -50,7 +50,7 @@ struct Station {
         if (chdir(dir.c_str()) != 0)
             std::abort();
         std::stringstream schema;
-        schema << std::ifstream(std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/main.sql").rdbuf();
+        schema << std::ifstream(std::string(HALVEXA_SOURCE_DIR) + "/host/schema/main.sql").rdbuf();
         sqlite3* peer = Open();
         std::string fill = schema.str() + "; BEGIN;";
         for (int i = 1; i <= kServers; ++i)

@@ -9,11 +9,8 @@ install(TARGETS halvexa DBMSI_SQLite Tickvane EXPORT HalvexaTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS halvexa-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The public headers, and the scheduler's header that nas_conn_manager.h includes. The modem's
-# serial port is a gsmlib port, and gsmlib's headers do not compile as C++17: its header is
-# not installed (README, "Installed headers").
-install(DIRECTORY include/halvexa DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  PATTERN modem_serial_port.h EXCLUDE)
+# The public headers, and the scheduler's header that nas_conn_manager.h includes.
+install(DIRECTORY include/halvexa DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES platform/tickvane/tickvane.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT HalvexaTargets NAMESPACE Halvexa:: DESTINATION ${HALVEXA_PACKAGE_DIR})

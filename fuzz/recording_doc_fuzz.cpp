@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_doc.h"
+#include "services/storage/recording_doc.h"
 
 namespace {
 

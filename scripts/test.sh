@@ -10,6 +10,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 status=0
+echo "=== floors"
+python3 "$top/scripts/check-floors.py" "$top" || status=1
 for flavour in normal asan; do
   echo "=== build: $flavour"
   bash "$top/scripts/build.sh" "$flavour"
@@ -19,7 +21,8 @@ for flavour in normal asan; do
     status=1
   fi
 done
-# The threaded services once more under ThreadSanitizer: the tests whose names say Thread.
+# The threaded services once more under ThreadSanitizer: the tests that the tsan.list files of
+# the test folders name (one pattern a line).
 if [[ -n "$(ls "$top"/tests/*/tsan.list "$top"/tests/*/*/tsan.list 2>/dev/null)" ]]; then
   echo "=== build: tsan"
   bash "$top/scripts/build.sh" tsan

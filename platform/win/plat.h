@@ -12,22 +12,38 @@
 extern "C" {
 #endif
 
-/* Windows status codes that the stand-ins return. */
+/* Windows status codes that the stand-ins return: every one of them, here alone. */
 #define PLAT_ERROR_SUCCESS              0u
+#define PLAT_ERROR_INVALID_FUNCTION     1u
 #define PLAT_ERROR_FILE_NOT_FOUND       2u
 #define PLAT_ERROR_PATH_NOT_FOUND       3u
 #define PLAT_ERROR_ACCESS_DENIED        5u
+#define PLAT_ERROR_INVALID_HANDLE       6u
 #define PLAT_ERROR_NOT_ENOUGH_MEMORY    8u
 #define PLAT_ERROR_INVALID_DATA         13u
+#define PLAT_ERROR_NOT_SAME_DEVICE      17u
 #define PLAT_ERROR_NO_MORE_FILES        18u
+#define PLAT_ERROR_WRITE_FAULT          29u
+#define PLAT_ERROR_READ_FAULT           30u
+#define PLAT_ERROR_GEN_FAILURE          31u
+#define PLAT_ERROR_HANDLE_EOF           38u
 #define PLAT_ERROR_NOT_SUPPORTED        50u
 #define PLAT_ERROR_BAD_NETPATH          53u
 #define PLAT_ERROR_BAD_NET_NAME         67u
+#define PLAT_ERROR_FILE_EXISTS          80u
+#define PLAT_ERROR_ALREADY_ASSIGNED     85u
 #define PLAT_ERROR_INVALID_PARAMETER    87u
+#define PLAT_ERROR_DISK_FULL            112u
 #define PLAT_ERROR_INSUFFICIENT_BUFFER  122u
+#define PLAT_ERROR_DIR_NOT_EMPTY        145u
 #define PLAT_ERROR_ALREADY_EXISTS       183u
+#define PLAT_ERROR_FILENAME_TOO_LONG    206u
 #define PLAT_ERROR_MORE_DATA            234u
+#define PLAT_ERROR_NOT_OWNER            288u
+#define PLAT_ERROR_SERVICE_DOES_NOT_EXIST 1060u
 #define PLAT_ERROR_SESSION_CREDENTIAL_CONFLICT 1219u
+#define PLAT_ERROR_PRIVILEGE_NOT_HELD   1314u
+#define PLAT_ERROR_NOT_CONNECTED        2250u
 
 /* The folder that holds every stand-in's settings: $HALVEXA_ETC, else PLAT_DEFAULT_ETC. */
 #define PLAT_DEFAULT_ETC "/etc/halvexa"

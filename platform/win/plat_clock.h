@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "plat.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,8 +22,6 @@ Plat_ClockSetter Plat_SetClockSetter(Plat_ClockSetter setter);
    failure, with the last error PLAT_ERROR_INVALID_PARAMETER for a date that cannot be
    represented and PLAT_ERROR_PRIVILEGE_NOT_HELD when the process may not set the clock. */
 int Plat_SetLocalTime(int year, int month, int day, int hour, int minute, int second);
-
-#define PLAT_ERROR_PRIVILEGE_NOT_HELD 1314u
 
 #ifdef __cplusplus
 }

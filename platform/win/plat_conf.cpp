@@ -15,7 +15,7 @@ std::string PlatConf_Lower(std::string s)
     return s;
 }
 
-static std::string trim(const std::string& s)
+std::string PlatConf_Trim(const std::string& s)
 {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos)
@@ -48,18 +48,18 @@ static std::shared_ptr<PlatConf> parse(std::istream& in)
     std::string section;
     std::string line;
     while (std::getline(in, line)) {
-        std::string t = trim(line);
+        std::string t = PlatConf_Trim(line);
         if (t.empty() || t[0] == '#' || t[0] == ';')
             continue;
         if (t.front() == '[' && t.back() == ']') {
-            section = PlatConf_Lower(trim(t.substr(1, t.size() - 2)));
+            section = PlatConf_Lower(PlatConf_Trim(t.substr(1, t.size() - 2)));
             conf->sections[section];
             continue;
         }
         size_t eq = t.find('=');
         if (eq == std::string::npos)
             continue;
-        conf->sections[section].push_back({trim(t.substr(0, eq)), trim(t.substr(eq + 1))});
+        conf->sections[section].push_back({PlatConf_Trim(t.substr(0, eq)), PlatConf_Trim(t.substr(eq + 1))});
     }
     return conf;
 }

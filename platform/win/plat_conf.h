@@ -25,3 +25,5 @@ struct PlatConf {
 std::shared_ptr<const PlatConf> PlatConf_Get(const std::string& name);
 
 std::string PlatConf_Lower(std::string s);
+// s without the blanks, tabs and line ends at either end.
+std::string PlatConf_Trim(const std::string& s);

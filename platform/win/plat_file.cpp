@@ -11,6 +11,7 @@
 
 #include "plat_errno.h"
 #include "plat_file.h"
+#include "plat_sync.h"
 
 struct PlatFile {
     int fd = -1;
@@ -134,15 +135,16 @@ extern "C" uint32_t Plat_FileClose(PlatFile* file)
     return rc == 0 ? PLAT_ERROR_SUCCESS : Plat_FailErrno(e);
 }
 
-static void syncFolderOf(const std::string& hostPath)
+bool Plat_SyncFolderOf(const std::string& hostPath)
 {
     size_t cut = hostPath.find_last_of('/');
     std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : hostPath.substr(0, cut);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    if (fd < 0)
+        return false;
+    bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
 }
 
 extern "C" uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t flags)
@@ -160,8 +162,8 @@ extern "C" uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t fla
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), how) != 0)
         return Plat_FailErrno(errno);
     if (flags & PLAT_MOVEFILE_WRITE_THROUGH) {
-        syncFolderOf(dst);
-        syncFolderOf(src);
+        Plat_SyncFolderOf(dst);
+        Plat_SyncFolderOf(src);
     }
     return PLAT_ERROR_SUCCESS;
 }

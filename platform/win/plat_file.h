@@ -16,16 +16,6 @@
 extern "C" {
 #endif
 
-#ifndef PLAT_ERROR_INVALID_HANDLE
-#define PLAT_ERROR_INVALID_HANDLE 6u
-#endif
-#define PLAT_ERROR_WRITE_FAULT 29u
-#define PLAT_ERROR_READ_FAULT 30u
-#define PLAT_ERROR_NOT_SAME_DEVICE 17u
-#define PLAT_ERROR_DISK_FULL 112u
-#define PLAT_ERROR_DIR_NOT_EMPTY 145u
-#define PLAT_ERROR_FILE_EXISTS 80u
-
 #define PLAT_FILE_ATTRIBUTE_READONLY 0x1u
 #define PLAT_FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define PLAT_FILE_ATTRIBUTE_NORMAL 0x80u
@@ -55,23 +45,24 @@ void Plat_FindClose(PlatFind* find);
 #define PLAT_MOVEFILE_WRITE_THROUGH 0x8u
 uint32_t Plat_MoveFile(const char* from, const char* to, uint32_t flags);
 
-/* Replaces the file at a host path by size bytes of data, whole or not at all: a scratch file
-   beside it (with the target's mode, or newMode less the umask when there is no target yet) is
-   written whole and synced, renamed over the target, and the folder is synced, so that after a
-   crash or a power loss the path holds either the old file or the new one. A link is followed:
-   the file it names is replaced. Anything but a regular file as the target gives
-   PLAT_ERROR_ACCESS_DENIED. The new file also takes the old one's owner and group, where the
+/* Replaces the file at path (turned into a host path with Plat_HostPath, as every call here
+   does) by size bytes of data, whole or not at all: a scratch file beside it (with the target's
+   mode, or newMode less the umask when there is no target yet) is written whole and synced,
+   renamed over the target, and the folder is synced, so that after a crash or a power loss the
+   path holds either the old file or the new one. A link is followed: the file it names is
+   replaced. Anything but a regular file as the target (a folder, a device, a pipe) gives
+   PLAT_ERROR_INVALID_FUNCTION. The new file also takes the old one's owner and group, where the
    process may give them (root may; others their own groups).
    On any failure the scratch file is removed and the target is left as it was, except that
    PLAT_ERROR_WRITE_FAULT also comes when only the folder's sync failed after the rename: the new
    file is then in place but may not survive a power loss. Failures before the scratch file exists
    carry the system's reason (PLAT_ERROR_FILE_NOT_FOUND, PLAT_ERROR_ACCESS_DENIED, ...); a failure
    after it is PLAT_ERROR_DISK_FULL or PLAT_ERROR_WRITE_FAULT. */
-uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode);
-/* As Plat_ReplaceFile, but a link at hostPath is not followed: the link itself is replaced by the
+uint32_t Plat_ReplaceFile(const char* path, const void* data, size_t size, uint32_t newMode);
+/* As Plat_ReplaceFile, but a link at path is not followed: the link itself is replaced by the
    new file (with newMode less the umask), and whatever it named is left as it was. For files in
    folders that others may write to. */
-uint32_t Plat_ReplaceFileNoFollow(const char* hostPath, const void* data, size_t size, uint32_t newMode);
+uint32_t Plat_ReplaceFileNoFollow(const char* path, const void* data, size_t size, uint32_t newMode);
 
 /* File handles. */
 typedef struct PlatFile PlatFile;

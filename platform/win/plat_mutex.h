@@ -14,14 +14,10 @@
 extern "C" {
 #endif
 
-#ifndef PLAT_ERROR_INVALID_HANDLE
-#define PLAT_ERROR_INVALID_HANDLE 6u
-#endif
 #define PLAT_INFINITE 0xFFFFFFFFu
 #define PLAT_WAIT_OBJECT_0 0x0u
 #define PLAT_WAIT_TIMEOUT 0x102u
 #define PLAT_WAIT_FAILED 0xFFFFFFFFu
-#define PLAT_ERROR_NOT_OWNER 288u
 
 typedef struct PlatMutex PlatMutex;
 

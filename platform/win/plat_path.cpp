@@ -6,12 +6,7 @@
 
 #include "plat.h"
 #include "plat_conf.h"
-
-static uint32_t fail(uint32_t code)
-{
-    Plat_SetLastError(code);
-    return code;
-}
+#include "plat_errno.h"
 
 static bool isSep(char c) { return c == '\\' || c == '/'; }
 
@@ -89,21 +84,21 @@ static bool mapDrive(const std::string& path, std::string& out)
 extern "C" uint32_t Plat_HostPath(const char* path, char* out, size_t outSize)
 {
     if (!path || !out || outSize == 0)
-        return fail(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     std::string p(path);
     std::string host;
     if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
         if (!mapShare(p, host))
-            return fail(PLAT_ERROR_BAD_NETPATH);
+            return Plat_FailCode(PLAT_ERROR_BAD_NETPATH);
     } else if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
                (p.size() == 2 || isSep(p[2]))) {
         if (!mapDrive(p, host))
-            return fail(PLAT_ERROR_PATH_NOT_FOUND);
+            return Plat_FailCode(PLAT_ERROR_PATH_NOT_FOUND);
     } else {
         host = slashes(p);
     }
     if (host.size() + 1 > outSize)
-        return fail(PLAT_ERROR_INSUFFICIENT_BUFFER);
+        return Plat_FailCode(PLAT_ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(out, host.c_str(), host.size() + 1);
     return PLAT_ERROR_SUCCESS;
 }

@@ -12,6 +12,7 @@
 #include "plat.h"
 #include "plat_conf.h"
 #include "plat_registry_file.h"
+#include "plat_errno.h"
 
 struct PlatRegKey {
     int view;
@@ -19,12 +20,6 @@ struct PlatRegKey {
     std::string path;  // normalised
     int cpu;           // processor number when the key comes from the machine, else -1
 };
-
-static uint32_t status(uint32_t code)
-{
-    Plat_SetLastError(code);
-    return code;
-}
 
 static const char* fileOf(int view)
 {
@@ -100,68 +95,68 @@ extern "C" {
 uint32_t Plat_RegOpenKey(int view, const char* keyPath, uint32_t access, PlatRegKey** key)
 {
     if (!keyPath || !key || (view != PLAT_REG_VIEW_DEFAULT && view != PLAT_REG_VIEW_64))
-        return status(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     std::string normal = PlatReg_NormalKey(keyPath);
     int cpu = -1;
     if (!fileHasKey(view, normal)) {
         cpu = PlatReg_CpuKeyIndex(normal);
         if (cpu < 0 || !PlatReg_CpuExists(readText("/proc/cpuinfo"), cpu))
-            return status(PLAT_ERROR_FILE_NOT_FOUND);
+            return Plat_FailCode(PLAT_ERROR_FILE_NOT_FOUND);
         if (access & PLAT_REG_WRITE)
-            return status(PLAT_ERROR_ACCESS_DENIED);
+            return Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
     }
     auto* k = new (std::nothrow) PlatRegKey{view, access, normal, cpu};
     if (!k)
-        return status(PLAT_ERROR_NOT_ENOUGH_MEMORY);
+        return Plat_FailCode(PLAT_ERROR_NOT_ENOUGH_MEMORY);
     *key = k;
-    return status(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_RegQueryValue(PlatRegKey* key, const char* name, uint32_t* type, void* data, uint32_t* size)
 {
     if (!key)
-        return status(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     if (!name || !size)
-        return status(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     PlatRegValue value;
     std::string text;
     if (fileValue(key, name, &text)) {
         if (!PlatReg_Decode(text, &value))
-            return status(PLAT_ERROR_INVALID_DATA);
+            return Plat_FailCode(PLAT_ERROR_INVALID_DATA);
     } else if (key->cpu < 0 || !machineValue(key->cpu, name, &value)) {
-        return status(PLAT_ERROR_FILE_NOT_FOUND);
+        return Plat_FailCode(PLAT_ERROR_FILE_NOT_FOUND);
     }
     if (isStringType(value.type) && (value.data.empty() || value.data.back() != 0))
         value.data.push_back(0);
     if (value.data.size() > UINT32_MAX)
-        return status(PLAT_ERROR_INVALID_DATA);
+        return Plat_FailCode(PLAT_ERROR_INVALID_DATA);
     uint32_t need = static_cast<uint32_t>(value.data.size());
     if (type)
         *type = value.type;
     if (!data) {
         *size = need;
-        return status(PLAT_ERROR_SUCCESS);
+        return Plat_Succeed();
     }
     if (need > *size) {
         *size = need;
-        return status(PLAT_ERROR_MORE_DATA);
+        return Plat_FailCode(PLAT_ERROR_MORE_DATA);
     }
     if (need)
         std::memcpy(data, value.data.data(), need);
     if (need < *size)
         static_cast<uint8_t*>(data)[need] = 0;
     *size = need;
-    return status(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_RegSetValue(PlatRegKey* key, const char* name, uint32_t type, const void* data, uint32_t size)
 {
     if (!key)
-        return status(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     if (!(key->access & PLAT_REG_WRITE))
-        return status(PLAT_ERROR_ACCESS_DENIED);
+        return Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
     if (!name || !PlatReg_NameFits(name) || (!data && size))
-        return status(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     std::string encoded = PlatReg_Encode(type, static_cast<const uint8_t*>(data), size);
     std::string path = std::string(Plat_EtcDir()) + "/" + fileOf(key->view);
     // A settings file that links elsewhere is replaced where it lies, keeping the link.
@@ -170,7 +165,7 @@ uint32_t Plat_RegSetValue(PlatRegKey* key, const char* name, uint32_t type, cons
         path = real;
         std::free(real);
     }
-    return status(PlatReg_WriteFile(path, key->path, name, encoded));
+    return Plat_FailCode(PlatReg_WriteFile(path, key->path, name, encoded));
 }
 
 void Plat_RegCloseKey(PlatRegKey* key)

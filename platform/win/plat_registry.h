@@ -17,12 +17,10 @@
 
 #include <stdint.h>
 
+#include "plat.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#ifndef PLAT_ERROR_INVALID_HANDLE
-#define PLAT_ERROR_INVALID_HANDLE 6u
 #endif
 
 #define PLAT_REG_VIEW_DEFAULT 0 /* registry32.conf */

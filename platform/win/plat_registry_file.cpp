@@ -18,15 +18,6 @@
 #include "plat_file.h"
 #include "plat_registry.h"
 
-static std::string trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 static bool startsWithNoCase(const std::string& s, const char* prefix)
 {
     size_t n = std::strlen(prefix);
@@ -35,7 +26,7 @@ static bool startsWithNoCase(const std::string& s, const char* prefix)
 
 std::string PlatReg_NormalKey(const std::string& path)
 {
-    std::string k = PlatConf_Lower(trim(path));
+    std::string k = PlatConf_Lower(PlatConf_Trim(path));
     while (!k.empty() && k.back() == '\\')
         k.pop_back();
     return k;
@@ -53,13 +44,13 @@ static int hexDigit(char c)
 static bool decodeBytes(const std::string& text, std::vector<uint8_t>* out)
 {
     out->clear();
-    std::string t = trim(text);
+    std::string t = PlatConf_Trim(text);
     if (t.empty())
         return true;
     size_t pos = 0;
     while (pos <= t.size()) {
         size_t comma = t.find(',', pos);
-        std::string item = trim(t.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        std::string item = PlatConf_Trim(t.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
         if (item.empty() && comma == std::string::npos && !out->empty())
             break;  // trailing comma
         if (item.empty() || item.size() > 2)
@@ -81,7 +72,7 @@ static bool decodeBytes(const std::string& text, std::vector<uint8_t>* out)
 
 static bool decodeDword(const std::string& digits, PlatRegValue* out)
 {
-    std::string t = trim(digits);
+    std::string t = PlatConf_Trim(digits);
     if (t.empty() || t.size() > 8)
         return false;
     uint32_t v = 0;
@@ -169,7 +160,7 @@ std::string PlatReg_Encode(uint32_t type, const uint8_t* data, size_t size)
 
 bool PlatReg_NameFits(const std::string& name)
 {
-    if (name.empty() || name != trim(name) || name[0] == '[' || name[0] == '#' || name[0] == ';')
+    if (name.empty() || name != PlatConf_Trim(name) || name[0] == '[' || name[0] == '#' || name[0] == ';')
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f || c == '=')
@@ -189,14 +180,14 @@ bool PlatReg_EditText(std::string& text, const std::string& keyPath, const std::
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         size_t end = nl == std::string::npos ? text.size() : nl + 1;
-        std::string t = trim(text.substr(pos, end - pos));
+        std::string t = PlatConf_Trim(text.substr(pos, end - pos));
         if (!t.empty() && t.front() == '[' && t.back() == ']') {
             bool match = PlatReg_NormalKey(t.substr(1, t.size() - 2)) == want;
             if (match && insertAt == std::string::npos)
                 insertAt = end;
             inTarget = match;
         } else if (inTarget && !t.empty() && t[0] != '#' && t[0] != ';' && t.find('=') != std::string::npos) {
-            if (PlatConf_Lower(trim(t.substr(0, t.find('=')))) == wantName) {
+            if (PlatConf_Lower(PlatConf_Trim(t.substr(0, t.find('=')))) == wantName) {
                 text.replace(pos, end - pos, line);
                 return true;
             }
@@ -292,8 +283,8 @@ static bool cpuField(const std::string& cpuinfo, int index, const std::string& f
         size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string key = trim(line.substr(0, colon));
-        std::string val = trim(line.substr(colon + 1));
+        std::string key = PlatConf_Trim(line.substr(0, colon));
+        std::string val = PlatConf_Trim(line.substr(colon + 1));
         if (key == "processor") {
             current = !val.empty() && std::isdigit(static_cast<unsigned char>(val[0])) ? std::atoi(val.c_str()) : -1;
             if (field == "processor" && current == index)

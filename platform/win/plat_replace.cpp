@@ -13,6 +13,7 @@
 
 #include "plat_errno.h"
 #include "plat_file.h"
+#include "plat_sync.h"
 
 namespace {
 
@@ -30,21 +31,9 @@ bool writeWhole(int fd, const char* data, size_t size)
     return true;
 }
 
-// The folder that holds a host path, for its sync after the rename.
-bool syncFolder(const std::string& path)
-{
-    size_t cut = path.find_last_of('/');
-    std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
-}
-
 // The file that a replace writes: the one a link names, so that the link stays; its mode, or
-// newMode (less the umask) when there is none yet. False for anything but a regular file.
+// newMode (less the umask) when there is none yet. False for anything but a regular file
+// (PLAT_ERROR_INVALID_FUNCTION: a folder, a device or a pipe cannot be replaced whole).
 // Without followLink a link counts as no file: the new file takes the link's place, and the path
 // is not resolved, so that a link put there meanwhile is replaced too, never written through.
 bool replaceTarget(const char* hostPath, uint32_t newMode, bool followLink, std::string& target, mode_t& mode,
@@ -62,7 +51,7 @@ bool replaceTarget(const char* hostPath, uint32_t newMode, bool followLink, std:
     if (!followLink && S_ISLNK(st.st_mode))
         return true;
     if (!S_ISREG(st.st_mode)) {
-        error = Plat_FailCode(PLAT_ERROR_ACCESS_DENIED);
+        error = Plat_FailCode(PLAT_ERROR_INVALID_FUNCTION);
         return false;
     }
     mode = st.st_mode & 07777;
@@ -97,15 +86,18 @@ int openScratch(const std::string& target, mode_t mode, std::string& scratch)
 
 }  // namespace
 
-static uint32_t replaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode, bool followLink)
+static uint32_t replaceFile(const char* path, const void* data, size_t size, uint32_t newMode, bool followLink)
 {
-    if (!hostPath || !*hostPath || (!data && size))
+    if (!path || !*path || (!data && size))
         return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
+    uint32_t error = 0;
+    const std::string host = Plat_HostPathString(path, &error);
+    if (error)
+        return Plat_FailCode(error);
     std::string target;
     mode_t mode = 0;
-    uint32_t error = 0;
     bool existing = false;
-    if (!replaceTarget(hostPath, newMode, followLink, target, mode, existing, error))
+    if (!replaceTarget(host.c_str(), newMode, followLink, target, mode, existing, error))
         return error;
     std::string scratch;
     int fd = openScratch(target, mode, scratch);
@@ -132,17 +124,17 @@ static uint32_t replaceFile(const char* hostPath, const void* data, size_t size,
     }
     // Without this the rename may not survive a power loss: the folder would still name the old
     // file, or none.
-    if (!syncFolder(target))
+    if (!Plat_SyncFolderOf(target))
         return Plat_FailCode(PLAT_ERROR_WRITE_FAULT);
     return PLAT_ERROR_SUCCESS;
 }
 
-extern "C" uint32_t Plat_ReplaceFile(const char* hostPath, const void* data, size_t size, uint32_t newMode)
+extern "C" uint32_t Plat_ReplaceFile(const char* path, const void* data, size_t size, uint32_t newMode)
 {
-    return replaceFile(hostPath, data, size, newMode, true);
+    return replaceFile(path, data, size, newMode, true);
 }
 
-extern "C" uint32_t Plat_ReplaceFileNoFollow(const char* hostPath, const void* data, size_t size, uint32_t newMode)
+extern "C" uint32_t Plat_ReplaceFileNoFollow(const char* path, const void* data, size_t size, uint32_t newMode)
 {
-    return replaceFile(hostPath, data, size, newMode, false);
+    return replaceFile(path, data, size, newMode, false);
 }

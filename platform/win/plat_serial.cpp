@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "plat_conf.h"
+#include "plat_errno.h"
 
 struct PlatSerial {
     int fd;
@@ -21,33 +22,6 @@ struct PlatSerial {
 };
 
 namespace {
-
-uint32_t Done(uint32_t code)
-{
-    Plat_SetLastError(code);
-    return code;
-}
-
-uint32_t FromErrno(int err)
-{
-    switch (err) {
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
-        return Done(PLAT_ERROR_FILE_NOT_FOUND);
-    case ENOTDIR:
-        return Done(PLAT_ERROR_PATH_NOT_FOUND);
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case EWOULDBLOCK:
-        return Done(PLAT_ERROR_ACCESS_DENIED);
-    case ENOMEM:
-        return Done(PLAT_ERROR_NOT_ENOUGH_MEMORY);
-    default:
-        return Done(PLAT_ERROR_GEN_FAILURE);
-    }
-}
 
 // The host path of "\\.\name", or "" when the name is not mapped.
 std::string DevicePath(const char* path)
@@ -100,8 +74,8 @@ bool NoModemLines(int err) { return err == ENOTTY || err == EINVAL || err == ENO
 uint32_t SetModemLine(int fd, int bit, int on)
 {
     if (ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit) != 0 && !NoModemLines(errno))
-        return FromErrno(errno);
-    return Done(PLAT_ERROR_SUCCESS);
+        return Plat_FailErrno(errno);
+    return Plat_Succeed();
 }
 
 int64_t NowMs()
@@ -149,22 +123,22 @@ extern "C" {
 uint32_t Plat_SerialOpen(const char* path, PlatSerial** out)
 {
     if (!path || !out)
-        return Done(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     std::string host = DevicePath(path);
     if (host.empty())
-        return Done(PLAT_ERROR_FILE_NOT_FOUND);
+        return Plat_FailCode(PLAT_ERROR_FILE_NOT_FOUND);
     int fd = open(host.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return FromErrno(errno);
+        return Plat_FailErrno(errno);
     // No sharing: a second opener, in this process or another, is refused.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         close(fd);
-        return FromErrno(err);
+        return Plat_FailErrno(err);
     }
     auto* serial = new PlatSerial{fd, {}};
     *out = serial;
-    return Done(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 void Plat_SerialClose(PlatSerial* serial)
@@ -179,26 +153,26 @@ void Plat_SerialClose(PlatSerial* serial)
 uint32_t Plat_SerialFlush(PlatSerial* serial)
 {
     if (!Valid(serial))
-        return Done(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     if (tcdrain(serial->fd) != 0 && errno != ENOTTY)
-        return FromErrno(errno);
-    return Done(PLAT_ERROR_SUCCESS);
+        return Plat_FailErrno(errno);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_SerialSetDtr(PlatSerial* serial, int on)
 {
     if (!Valid(serial))
-        return Done(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     return SetModemLine(serial->fd, TIOCM_DTR, on);
 }
 
 uint32_t Plat_SerialGetLine(PlatSerial* serial, PlatSerialLine* line)
 {
     if (!Valid(serial) || !line)
-        return Done(!line ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(!line ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     termios t;
     if (tcgetattr(serial->fd, &t) != 0)
-        return Done(PLAT_ERROR_INVALID_FUNCTION);
+        return Plat_FailCode(PLAT_ERROR_INVALID_FUNCTION);
     std::memset(line, 0, sizeof *line);
     line->baudRate = SpeedRate(cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
@@ -220,22 +194,22 @@ uint32_t Plat_SerialGetLine(PlatSerial* serial, PlatSerialLine* line)
     line->fBinary = !(t.c_oflag & OPOST) && !(t.c_lflag & ICANON);
     int bits = TIOCM_DTR | TIOCM_RTS;  // lines that do not exist count as held on
     if (ioctl(serial->fd, TIOCMGET, &bits) != 0 && !NoModemLines(errno))
-        return FromErrno(errno);
+        return Plat_FailErrno(errno);
     line->fDtrOn = (bits & TIOCM_DTR) != 0;
     line->fRtsOn = (bits & TIOCM_RTS) != 0;
-    return Done(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_SerialSetLine(PlatSerial* serial, const PlatSerialLine* line)
 {
     if (!Valid(serial) || !line)
-        return Done(!line ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(!line ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     speed_t speed;
     if (!SpeedCode(line->baudRate, &speed) || !Settable(*line))
-        return Done(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     termios t;
     if (tcgetattr(serial->fd, &t) != 0)
-        return Done(PLAT_ERROR_INVALID_FUNCTION);
+        return Plat_FailCode(PLAT_ERROR_INVALID_FUNCTION);
     // Raw bytes both ways: no echo, no line editing, no translation of line ends.
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                                         IXANY | INPCK);
@@ -262,7 +236,7 @@ uint32_t Plat_SerialSetLine(PlatSerial* serial, const PlatSerialLine* line)
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
     if (tcsetattr(serial->fd, TCSANOW, &t) != 0)
-        return errno == EINVAL ? Done(PLAT_ERROR_INVALID_PARAMETER) : FromErrno(errno);
+        return errno == EINVAL ? Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER) : Plat_FailErrno(errno);
     uint32_t rc = SetModemLine(serial->fd, TIOCM_DTR, line->fDtrOn);
     if (rc != PLAT_ERROR_SUCCESS)
         return rc;
@@ -272,37 +246,37 @@ uint32_t Plat_SerialSetLine(PlatSerial* serial, const PlatSerialLine* line)
 uint32_t Plat_SerialGetTimeouts(PlatSerial* serial, PlatSerialTimeouts* timeouts)
 {
     if (!Valid(serial) || !timeouts)
-        return Done(!timeouts ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(!timeouts ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     *timeouts = serial->timeouts;
-    return Done(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_SerialSetTimeouts(PlatSerial* serial, const PlatSerialTimeouts* timeouts)
 {
     if (!Valid(serial) || !timeouts)
-        return Done(!timeouts ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(!timeouts ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     serial->timeouts = *timeouts;
-    return Done(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_SerialSetupQueues(PlatSerial* serial, uint32_t, uint32_t)
 {
-    return Done(Valid(serial) ? PLAT_ERROR_SUCCESS : PLAT_ERROR_INVALID_HANDLE);
+    return Plat_FailCode(Valid(serial) ? PLAT_ERROR_SUCCESS : PLAT_ERROR_INVALID_HANDLE);
 }
 
 uint32_t Plat_SerialPurgeInput(PlatSerial* serial)
 {
     if (!Valid(serial))
-        return Done(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     if (tcflush(serial->fd, TCIFLUSH) != 0 && errno != ENOTTY)
-        return FromErrno(errno);
-    return Done(PLAT_ERROR_SUCCESS);
+        return Plat_FailErrno(errno);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_SerialWait(PlatSerial* serial, uint32_t timeoutMs, int* ready)
 {
     if (!Valid(serial) || !ready)
-        return Done(!ready ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(!ready ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     *ready = 0;
     int64_t deadline = NowMs() + timeoutMs;
     for (;;) {
@@ -311,17 +285,17 @@ uint32_t Plat_SerialWait(PlatSerial* serial, uint32_t timeoutMs, int* ready)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return FromErrno(errno);
+            return Plat_FailErrno(errno);
         // A hang-up also counts: the next read tells it.
         *ready = n > 0;
-        return Done(PLAT_ERROR_SUCCESS);
+        return Plat_Succeed();
     }
 }
 
 uint32_t Plat_SerialRead(PlatSerial* serial, void* buf, size_t size, size_t* got)
 {
     if (!Valid(serial) || !buf || !got)
-        return Done(Valid(serial) ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(Valid(serial) ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     *got = 0;
     const PlatSerialTimeouts& to = serial->timeouts;
     int64_t deadline = Deadline(to.readTotalMultiplier, to.readTotalConstant, size);
@@ -335,7 +309,7 @@ uint32_t Plat_SerialRead(PlatSerial* serial, void* buf, size_t size, size_t* got
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return FromErrno(errno);
+            return Plat_FailErrno(errno);
         if (n == 0)
             break;
         ssize_t r = read(serial->fd, bytes + *got, size - *got);
@@ -347,16 +321,16 @@ uint32_t Plat_SerialRead(PlatSerial* serial, void* buf, size_t size, size_t* got
             continue;
         // End of file, or EIO from a pseudo-terminal whose other side has closed.
         if (r == 0 || errno == EIO)
-            return Done(*got > 0 ? PLAT_ERROR_SUCCESS : PLAT_ERROR_HANDLE_EOF);
-        return FromErrno(errno);
+            return Plat_FailCode(*got > 0 ? PLAT_ERROR_SUCCESS : PLAT_ERROR_HANDLE_EOF);
+        return Plat_FailErrno(errno);
     }
-    return Done(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_SerialWrite(PlatSerial* serial, const void* buf, size_t size, size_t* written)
 {
     if (!Valid(serial) || !buf || !written)
-        return Done(Valid(serial) ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(Valid(serial) ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_INVALID_HANDLE);
     *written = 0;
     const PlatSerialTimeouts& to = serial->timeouts;
     int64_t deadline = Deadline(to.writeTotalMultiplier, to.writeTotalConstant, size);
@@ -368,17 +342,17 @@ uint32_t Plat_SerialWrite(PlatSerial* serial, const void* buf, size_t size, size
             continue;
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR)
-            return FromErrno(errno);
+            return Plat_FailErrno(errno);
         pollfd p{serial->fd, POLLOUT, 0};
         int n = poll(&p, 1, Left(deadline));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return FromErrno(errno);
+            return Plat_FailErrno(errno);
         if (n == 0)
             break;
     }
-    return Done(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 }  // extern "C"

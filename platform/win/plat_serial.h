@@ -19,11 +19,6 @@
 extern "C" {
 #endif
 
-#define PLAT_ERROR_INVALID_FUNCTION 1u
-#define PLAT_ERROR_INVALID_HANDLE 6u
-#define PLAT_ERROR_GEN_FAILURE    31u
-#define PLAT_ERROR_HANDLE_EOF     38u
-
 typedef struct PlatSerial PlatSerial;
 
 /* The line, as the device control block holds it. */

@@ -8,17 +8,12 @@
 
 #include "plat.h"
 #include "plat_conf.h"
+#include "plat_errno.h"
 
 struct PlatServiceHandle {
     bool manager;
     std::string name;
 };
-
-static uint32_t status(uint32_t code)
-{
-    Plat_SetLastError(code);
-    return code;
-}
 
 static std::mutex g_statusLock;
 static std::map<void*, PlatServiceStatus> g_statuses;
@@ -28,27 +23,27 @@ extern "C" {
 uint32_t Plat_ServiceOpenManager(uint32_t, PlatServiceHandle** manager)
 {
     if (!manager)
-        return status(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     auto* h = new (std::nothrow) PlatServiceHandle{true, std::string()};
     if (!h)
-        return status(PLAT_ERROR_NOT_ENOUGH_MEMORY);
+        return Plat_FailCode(PLAT_ERROR_NOT_ENOUGH_MEMORY);
     *manager = h;
-    return status(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 uint32_t Plat_ServiceOpen(PlatServiceHandle* manager, const char* name, uint32_t, PlatServiceHandle** service)
 {
     if (!manager || !manager->manager)
-        return status(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     if (!name || !service)
-        return status(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     if (!PlatConf_Get("services.conf")->Section(name))
-        return status(PLAT_ERROR_SERVICE_DOES_NOT_EXIST);
+        return Plat_FailCode(PLAT_ERROR_SERVICE_DOES_NOT_EXIST);
     auto* h = new (std::nothrow) PlatServiceHandle{false, name};
     if (!h)
-        return status(PLAT_ERROR_NOT_ENOUGH_MEMORY);
+        return Plat_FailCode(PLAT_ERROR_NOT_ENOUGH_MEMORY);
     *service = h;
-    return status(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 void Plat_ServiceClose(PlatServiceHandle* handle)
@@ -59,12 +54,12 @@ void Plat_ServiceClose(PlatServiceHandle* handle)
 uint32_t Plat_ServiceSetStatus(void* statusHandle, const PlatServiceStatus* s)
 {
     if (!statusHandle)
-        return status(PLAT_ERROR_INVALID_HANDLE);
+        return Plat_FailCode(PLAT_ERROR_INVALID_HANDLE);
     if (!s)
-        return status(PLAT_ERROR_INVALID_PARAMETER);
+        return Plat_FailCode(PLAT_ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> guard(g_statusLock);
     g_statuses[statusHandle] = *s;
-    return status(PLAT_ERROR_SUCCESS);
+    return Plat_Succeed();
 }
 
 int Plat_ServiceLastStatus(void* statusHandle, PlatServiceStatus* s)

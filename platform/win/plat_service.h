@@ -6,14 +6,11 @@
 
 #include <stdint.h>
 
+#include "plat.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#ifndef PLAT_ERROR_INVALID_HANDLE
-#define PLAT_ERROR_INVALID_HANDLE 6u
-#endif
-#define PLAT_ERROR_SERVICE_DOES_NOT_EXIST 1060u
 
 #define PLAT_SERVICE_WIN32_OWN_PROCESS 0x10u
 

@@ -16,8 +16,6 @@
 extern "C" {
 #endif
 
-#define PLAT_ERROR_ALREADY_ASSIGNED 85u
-#define PLAT_ERROR_NOT_CONNECTED 2250u
 #define PLAT_CONNECT_UPDATE_PROFILE 0x1u
 
 /* localName may be null or empty (no local device); user may be null or empty (the process's own

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "core/log_channel.h"
+#include "core/reboot_channel.h"
 
 namespace QNTR {
 

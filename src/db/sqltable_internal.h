@@ -140,6 +140,9 @@ HxResult OpenTableQuery(SqlTable* t, Open open)
 // The condition text of list (empty for none) with its values bound on stmt, parameters numbered
 // from first.
 HxResult ConditionText(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out);
+// The SELECT of the table's enabled columns WHERE the conditions of list (bound on the table's
+// query statement from parameter 1) AND extra, when given, a further condition of the caller's.
+HxResult SelectText(SqlTable* t, SqlWhereList* list, std::string& text, const std::string& extra = "");
 
 // Runs run(stmt) on a new statement of t's connection and finalizes the statement after it; an
 // allocation failure inside run ends as HX_E_SQL_NOMEM.

@@ -105,12 +105,45 @@ HxResult From(SqlTable* t, const std::vector<std::string>& tables, std::string& 
     return HX_OK;
 }
 
-HxResult SelectText(SqlTable* t, SqlWhereList* list, std::string& text)
+HxResult OpenQuery(SqlTable* t, void* record, SqlWhereList* list)
 {
-    std::string where;
-    HxResult rc = sqlb::ConditionText(list, t->query, 1, where);
+    std::string text;
+    HxResult rc = sqlb::SelectText(t, list, text);
+    return rc == HX_OK ? sqlb::StartQuery(t, record, text) : rc;
+}
+
+const char* AggregateName(uint32_t function)
+{
+    static const char* const names[] = {"COUNT", "MAX", "MIN", "AVG", "SUM"};
+    return function < 5 ? names[function] : "";
+}
+
+}  // namespace
+
+namespace sqlb {
+
+HxResult ConditionText(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out)
+{
+    out.clear();
+    if (!list)
+        return HX_OK;
+    char* text = nullptr;
+    HxResult rc = SqlWhereList_Build(list, stmt, &text, first);
     if (rc != HX_OK)
         return rc;
+    out = text ? text : "";
+    std::free(text);
+    return HX_OK;
+}
+
+HxResult SelectText(SqlTable* t, SqlWhereList* list, std::string& text, const std::string& extra)
+{
+    std::string where;
+    HxResult rc = ConditionText(list, t->query, 1, where);
+    if (rc != HX_OK)
+        return rc;
+    if (!extra.empty())
+        where = where.empty() ? extra : where + " AND " + extra;
     text = "SELECT ";
     std::vector<std::string> tables;
     bool first = true;
@@ -138,37 +171,6 @@ HxResult SelectText(SqlTable* t, SqlWhereList* list, std::string& text)
         text += " " + std::string(list->tailText);
     if (list && list->limitText[0])
         text += list->limitText;
-    return HX_OK;
-}
-
-HxResult OpenQuery(SqlTable* t, void* record, SqlWhereList* list)
-{
-    std::string text;
-    HxResult rc = SelectText(t, list, text);
-    return rc == HX_OK ? sqlb::StartQuery(t, record, text) : rc;
-}
-
-const char* AggregateName(uint32_t function)
-{
-    static const char* const names[] = {"COUNT", "MAX", "MIN", "AVG", "SUM"};
-    return function < 5 ? names[function] : "";
-}
-
-}  // namespace
-
-namespace sqlb {
-
-HxResult ConditionText(SqlWhereList* list, DBMSStatement stmt, uint32_t first, std::string& out)
-{
-    out.clear();
-    if (!list)
-        return HX_OK;
-    char* text = nullptr;
-    HxResult rc = SqlWhereList_Build(list, stmt, &text, first);
-    if (rc != HX_OK)
-        return rc;
-    out = text ? text : "";
-    std::free(text);
     return HX_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/sqltable_builder.h"
 #include "db_fixture.h"
 
 namespace dbtest {
@@ -183,6 +184,41 @@ TEST_F(DbTest, QuotingWrapsNamesBoundAfterwards)
     EXPECT_EQ(SqlTable_Aggregate(table, "select", SQL_AGG_SUM, nullptr, &total, 0), HX_OK);
     EXPECT_EQ(total, 5);
     EXPECT_EQ(Query("SELECT \"select\", Already FROM \"order\""), "5|abc");
+}
+
+// The statements the table modules need beyond the exported calls quote the columns they are
+// given as the table's own are quoted: a column named by a keyword works in each.
+TEST_F(DbTest, QuotingReachesTheTableModulesStatements)
+{
+    ASSERT_EQ(SqlTable_SetQuoting(table, 0, 1), HX_OK);
+    ColumnDescriptor cols[] = {
+        Col(0, 4, DBMSI_TYPE_INT32, SQL_STORAGE_INLINE, "select"),
+        Col(4, 8, DBMSI_TYPE_TEXT, SQL_STORAGE_INLINE, "where"),
+    };
+    ASSERT_EQ(SqlTable_ExecText(table, "CREATE TABLE \"order\" (\"select\" INTEGER, \"where\" TEXT)"), HX_OK);
+    ASSERT_EQ(SqlTable_ExecText(table, "INSERT INTO \"order\" VALUES (5, 'abc'), (7, 'abd'), (9, 'xyz')"), HX_OK);
+    ASSERT_EQ(SqlTable_BindColumns(table, "order", cols, 2), HX_OK);
+    struct {
+        int32_t key;
+        char text[8];
+    } cond{7, ""}, row{};
+    SqlWhereList* byKey = nullptr;
+    ASSERT_EQ(SqlWhereList_Create(&byKey, table, &cond, nullptr, 1), HX_OK);
+    ASSERT_EQ(SqlWhereList_Clear(byKey, 0), HX_OK);
+    ASSERT_EQ(SqlWhereList_AddByNames(byKey, "select", 1, 0), HX_OK);
+    EXPECT_EQ(sqlb::UpdateStep(table, "select", true, "1 = 1", byKey), HX_OK);
+    SqlWhereList* none = nullptr;
+    ASSERT_EQ(SqlWhereList_Create(&none, table, &cond, nullptr, 1), HX_OK);
+    ASSERT_EQ(SqlWhereList_Clear(none, 0), HX_OK);
+    int64_t count = 0;
+    EXPECT_EQ(sqlb::CountWhere(table, "where", true, none, &count), HX_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(sqlb::SelectLike(table, &row, none, "where", "ab%"), HX_OK);
+    EXPECT_EQ(row.key, 5);
+    EXPECT_EQ(SqlTable_Finalize(table), HX_OK);
+    EXPECT_EQ(SqlWhereList_Free(&byKey), HX_OK);
+    EXPECT_EQ(SqlWhereList_Free(&none), HX_OK);
+    EXPECT_EQ(Query("SELECT \"select\" FROM \"order\" ORDER BY 1"), "5\n8\n9");
 }
 
 TEST_F(DbTest, CloneSharesTheConnection)

@@ -50,9 +50,9 @@ TEST(ReplaceFile, Targets)
          },
          "doc", 0, "doc;", 0606},
         {"a folder is refused", [](const hxtest::TempDir& d) { mkdir(d.file("doc").c_str(), 0700); }, "doc",
-         PLAT_ERROR_ACCESS_DENIED, "doc;", 0},
+         PLAT_ERROR_INVALID_FUNCTION, "doc;", 0},
         {"a pipe is refused", [](const hxtest::TempDir& d) { mkfifo(d.file("doc").c_str(), 0600); }, "doc",
-         PLAT_ERROR_ACCESS_DENIED, "doc;", 0},
+         PLAT_ERROR_INVALID_FUNCTION, "doc;", 0},
         {"a missing folder", [](const hxtest::TempDir&) {}, "none/doc", PLAT_ERROR_FILE_NOT_FOUND, "", 0},
     };
     for (const auto& c : cases) {

@@ -47,7 +47,7 @@ TEST(ReplaceFileNoFollow, ALinkIsReplacedNotWrittenThrough)
          0, 0606, ""},
         {"a folder is refused",
          [](const hxtest::TempDir& d, const hxtest::TempDir&) { mkdir(d.file("doc").c_str(), 0700); },
-         PLAT_ERROR_ACCESS_DENIED, 0, ""},
+         PLAT_ERROR_INVALID_FUNCTION, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,7 +23,7 @@
 #include "common/os/os_priority.h"
 #include "common/os/os_sync.h"
 #include "common/os/os_tls.h"
-#include "core/log_channel.h"
+#include "common/log/log_channel.h"
 
 using os_detail::MutexGuard;
 

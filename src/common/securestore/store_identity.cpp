@@ -63,10 +63,12 @@ void refreshBackup(const SecrSavStore* s, const StoreImage& store, const uint8_t
         ReplaceWhole(path.c_str(), store.raw.data(), store.raw.size());
 }
 
-// Whether the pending identity opens what the store holds: its store file, else its backup.
-// Fails when neither reads, unless the store file is missing and so is the backup or the
-// identity file.
-HxResult pendingOpensStore(const SecrSavStore* s, const uint8_t* next, bool* opens, bool* nothing)
+// Decides whether the pending identity opens what the store holds (its store file, else its
+// backup), and tidies the backup on the way: one that an interrupted save left under the pending
+// identity is written again from the store file, and one that no open could read after a first
+// create killed half-way is deleted. Fails when neither file reads, unless the store file is
+// missing and so is the backup or the identity file.
+HxResult weighPendingAndTidyBackup(const SecrSavStore* s, const uint8_t* next, bool* opens, bool* nothing)
 {
     *opens = *nothing = false;
     StoreImage store;
@@ -141,7 +143,7 @@ HxResult CheckSealedIdentity(const SecrSavStore* s)
         return HX_OK;  // nothing is sealed: no account can be written
     HxResult rc = holdsIdentity(s->identityPath, s->identity);
     if (rc != HX_OK && holdsIdentity(pendingPath(s).c_str(), s->identity) == HX_OK)
-        rc = HX_OK;  // this store's own change, whose renaming of the identity is still to come
+        rc = HX_OK;  // this store's own change, whose rewrite of the identity file is still to come
     return rc;
 }
 
@@ -160,7 +162,7 @@ HxResult SettleIdentityChange(SecrSavStore* s, bool* pendingOpens)
     HxResult rc = ReadIdentity(pending.c_str(), next);
     bool opens = false, nothing = false;
     if (rc == HX_OK)
-        rc = pendingOpensStore(s, next, &opens, &nothing);
+        rc = weighPendingAndTidyBackup(s, next, &opens, &nothing);
     // Finishing: written again, not renamed, since the pending file may be on another file system
     // than the identity file. A crash before the pending file goes only repeats this.
     if (rc == HX_OK && opens && ReplaceWhole(s->identityPath, next, kIdentitySize) != HX_OK)
@@ -195,8 +197,8 @@ HxResult ChangeIdentity(SecrSavStore* s, KeyedState& next)
     HxResult saved = SaveLocked(s);
     bool took = false;
     rc = SettleIdentityChange(s, &took);
-    // Once the store file holds the new keys the change has happened: a failed rename of the
-    // identity is reported, and the next settle finishes it.
+    // Once the store file holds the new keys the change has happened: a failed rewrite of the
+    // identity file from the pending one is reported, and the next settle finishes it.
     if (took)
         return rc;
     swapState(s, next);

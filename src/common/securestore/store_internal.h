@@ -112,7 +112,6 @@ HxResult CreateTables(SecrSavStore* s);
 void EmptyTables(SecrSavStore* s);
 void DestroyTables(SecrSavStore* s);
 bool NameHasSlash(const char* name);
-size_t NameLength(const char* text, size_t field);
 // The number of entries of a table into count (0 when the table cannot tell, with failed).
 HxResult CountEntries(StrHashTable* table, uint32_t* count, HxResult failed);
 // The first count entries of a table, in its order, each made into out[i] by fill(entry, &out[i]);

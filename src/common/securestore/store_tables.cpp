@@ -63,9 +63,4 @@ bool NameHasSlash(const char* name)
     return std::strchr(name, '/') != nullptr;
 }
 
-size_t NameLength(const char* text, size_t field)
-{
-    return text ? strnlen(text, field) : 0;
-}
-
 }  // namespace hx::secrsav

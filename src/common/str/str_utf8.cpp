@@ -3,18 +3,9 @@
 
 #include <cstring>
 
-namespace {
+#include "common/str/utf8_walk.h"
 
-size_t CharBytes(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF0) == 0xF0)
-        return 4;
-    return 2;
-}
+namespace {
 
 // The end of the first maxChars characters, or null when none can be told. The walk stops at
 // the terminator, after maxChars characters, or when a character would run past the length (that
@@ -27,7 +18,7 @@ const char* PrefixEnd(const char* text, size_t length, uint32_t maxChars)
         if (text[pos] == '\0')
             return text + pos;
         size_t start = pos;
-        pos += CharBytes(static_cast<unsigned char>(text[pos]));
+        pos += hx::utf8::LeadLength(static_cast<unsigned char>(text[pos]));
         ++count;
         if (count > maxChars || pos >= length)
             return start > 0 ? text + start : nullptr;

@@ -1,5 +1,7 @@
-// Walking UTF-8 text by code point, refusing anything that is not well-formed: a byte that
-// cannot lead a sequence, a cut or overlong sequence, a surrogate, a value beyond U+10FFFF.
+// Walking UTF-8 text: by code point, refusing anything that is not well-formed (a byte that
+// cannot lead a sequence, a cut or overlong sequence, a surrogate, a value beyond U+10FFFF); by
+// the length its lead byte announces, for counting characters of text taken as it comes; and
+// cutting text where no character is split.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,30 @@ inline size_t SequenceLength(unsigned char b)
     if (b >= 0xF0 && b <= 0xF4)
         return 4;
     return 0;
+}
+
+// The bytes that a character led by b takes when text is counted as it comes, without checking
+// what follows: 1 below 0x80, 3 for 1110xxxx, 4 for 1111xxxx, else (0x80 and up) 2.
+inline size_t LeadLength(unsigned char b)
+{
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF0) == 0xF0)
+        return 4;
+    return 2;
+}
+
+// The length to keep of text cut to at most n bytes without splitting a character: n itself when
+// the whole text fits, else n backed off over continuation bytes.
+inline size_t CutAtChar(std::string_view text, size_t n)
+{
+    if (n >= text.size())
+        return text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
 }
 
 // The code point of the sequence of len bytes at p, or -1 when it is malformed, overlong, a

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/str/utf8_walk.h"
 #include "common/sysinfo/sysinfo_internal.h"
 
 namespace sysinfo {
@@ -174,11 +175,7 @@ void CopyField(char* field, size_t size, const std::string& text)
 {
     if (size == 0)
         return;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    // Back off over continuation bytes so that a cut never splits a character.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
+    size_t n = hx::utf8::CutAtChar(text, size - 1);  // a cut never splits a character
     std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }

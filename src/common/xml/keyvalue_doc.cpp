@@ -13,8 +13,6 @@
 #include "plat.h"
 #include "plat_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,34 +237,31 @@ HxResult WriteBody(XmlKeyValueDoc* d, XmlWriter* w)
     return rc;
 }
 
-bool WriteAll(FILE* f, const char* text, size_t len)
+// A target that cannot be replaced (a device, a pipe) takes the document in place.
+HxResult WriteInPlace(const char* path, const std::string& document)
 {
-    const size_t declLen = sizeof(XMLKV_DECLARATION) - 1;
-    bool whole = std::fwrite(XMLKV_DECLARATION, 1, declLen, f) == declLen && std::fwrite(text, 1, len, f) == len;
+    char host[kHostPathMax];
+    if (Plat_HostPath(path, host, sizeof host) != 0)
+        return XMLKV_E_OPEN;
+    FILE* f = std::fopen(host, "wb");
+    if (!f)
+        return XMLKV_E_OPEN;
+    bool whole = std::fwrite(document.data(), 1, document.size(), f) == document.size();
     whole = std::fflush(f) == 0 && whole;  // a full disk may show only when the buffer is flushed
-    return whole;
+    return std::fclose(f) == 0 && whole ? HX_OK : XMLKV_E_WRITE;
 }
 
 // A regular file (or a new one) is replaced whole, so that a full disk or a crash half-way
 // leaves the previous document in place. Anything else (a device, a pipe) is written in place.
 HxResult WriteFile(const char* path, const char* text, size_t len)
 {
-    char host[kHostPathMax];
-    if (Plat_HostPath(path, host, sizeof host) != 0)
-        return XMLKV_E_OPEN;
-    struct stat st;
-    if (stat(host, &st) == 0 && !S_ISREG(st.st_mode)) {
-        FILE* f = std::fopen(host, "wb");
-        if (!f)
-            return XMLKV_E_OPEN;
-        bool whole = WriteAll(f, text, len);
-        return std::fclose(f) == 0 && whole ? HX_OK : XMLKV_E_WRITE;
-    }
     std::string document = XMLKV_DECLARATION;
     document.append(text, len);
-    uint32_t error = Plat_ReplaceFile(host, document.data(), document.size(), 0666);
+    uint32_t error = Plat_ReplaceFile(path, document.data(), document.size(), 0666);
     if (error == PLAT_ERROR_SUCCESS)
         return HX_OK;
+    if (error == PLAT_ERROR_INVALID_FUNCTION)
+        return WriteInPlace(path, document);
     return error == PLAT_ERROR_WRITE_FAULT || error == PLAT_ERROR_DISK_FULL ? XMLKV_E_WRITE : XMLKV_E_OPEN;
 }
 

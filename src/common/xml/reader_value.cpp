@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "common/str/utf8_walk.h"
 
 namespace hx_xml {
 namespace {
@@ -96,11 +99,8 @@ bool Value_Store(XmlReader* r, const Node* n, uint8_t* dst, uint32_t size, const
     case XMLR_T_TEXT: {
         if (size == 0)
             return true;
-        size_t keep = len < size - 1 ? len : size - 1;
         // A cut never splits a UTF-8 character: the text stays valid when it is written back.
-        if (keep < len)
-            while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
-                --keep;
+        size_t keep = hx::utf8::CutAtChar(std::string_view(text, len), size - 1);
         // Expat never hands out a zero character, so the kept bytes copy whole.
         std::memcpy(dst, text, keep);
         dst[keep] = 0;

@@ -53,16 +53,6 @@ HxResult NextRow(MainDBCursor* cursor, void* context, CameraRecord* record)
     return rc;
 }
 
-HxResult CountText(MainDB* db, const char* format, const char* column, bool distinct, int64_t* count)
-{
-    if (!db || !count)
-        return HX_E_INVALIDARG;
-    char station[2 * MAINDB_GUID_LEN], where[513];
-    tbl::StationLiteral(db, station, sizeof station);
-    Str_Format(where, sizeof where, format, station);
-    return tbl::Count(db, kTable, column, where, count, distinct);
-}
-
 HxResult CountBrand(MainDB* db, int64_t* count, const char* brand, const char* column, bool distinct, bool noMAC)
 {
     if (!db || !count || !brand || tbl::TooLong(brand, CAMERA_CODE_LEN))
@@ -167,17 +157,17 @@ HxResult MainDB_GetCameraIDNext(MainDBCursor* cursor, int32_t* camID)
 
 HxResult MainDB_GetCameraCount(MainDB* db, int64_t* count)
 {
-    return CountText(db, "StationGUID = '%s'", "CamID", false, count);
+    return tbl::CountOfStation(db, kTable, "CamID", "StationGUID = '%s'", 0, count, false);
 }
 
 HxResult MainDB_GetCameraMACCount(MainDB* db, int64_t* count)
 {
-    return CountText(db, "StationGUID = '%s'", "MAC", true, count);
+    return tbl::CountOfStation(db, kTable, "MAC", "StationGUID = '%s'", 0, count, true);
 }
 
 HxResult MainDB_GetCountingCameraCount(MainDB* db, int64_t* count)
 {
-    return CountText(db, "StationGUID = '%s' and CountingCap = 1", "CamID", false, count);
+    return tbl::CountOfStation(db, kTable, "CamID", "StationGUID = '%s' and CountingCap = 1", 0, count, false);
 }
 
 HxResult MainDB_GetCameraCountByBrand(MainDB* db, int64_t* count, const char* brand)

@@ -164,16 +164,6 @@ HxResult First(MainDB* db, const ChannelInfoRow& cond, tbl::Names names, const c
     return rc;
 }
 
-HxResult CountWhere(MainDB* db, const char* format, int32_t recDBID, int64_t* count)
-{
-    if (!db || !count)
-        return HX_E_INVALIDARG;
-    char station[2 * MAINDB_GUID_LEN], where[101 + MAINDB_GUID_LEN];
-    tbl::StationLiteral(db, station, sizeof station);
-    Str_Format(where, sizeof where, format, station, static_cast<int>(recDBID));
-    return tbl::Count(db, kTable, "ChannelID", where, count);
-}
-
 // HX_OK when the station has the row, the missing code when not, else the failure.
 HxResult Found(HxResult rc)
 {
@@ -296,17 +286,17 @@ HxResult MainDB_CloseChannelCursor(MainDBCursor** cursor)
 
 HxResult MainDB_GetAvailableChannelCount(MainDB* db, int64_t* count)
 {
-    return CountWhere(db, "StationGUID = '%s' AND Available = 1", 0, count);
+    return tbl::CountOfStation(db, kTable, "ChannelID", "StationGUID = '%s' AND Available = 1", 0, count);
 }
 
 HxResult MainDB_GetChannelCountByRecDB(MainDB* db, int32_t recDBID, int64_t* count)
 {
-    return CountWhere(db, "StationGUID = '%s' AND RecDBID = '%d'", recDBID, count);
+    return tbl::CountOfStation(db, kTable, "ChannelID", "StationGUID = '%s' AND RecDBID = '%d'", recDBID, count);
 }
 
 HxResult MainDB_GetAvailableChannelCountByRecDB(MainDB* db, int32_t recDBID, int64_t* count)
 {
-    return CountWhere(db, "StationGUID = '%s' AND RecDBID = '%d' AND Available = 1", recDBID, count);
+    return tbl::CountOfStation(db, kTable, "ChannelID", "StationGUID = '%s' AND RecDBID = '%d' AND Available = 1", recDBID, count);
 }
 
 HxResult MainDB_AddChannel(MainDB* db, const ChannelInfoRecord* record)

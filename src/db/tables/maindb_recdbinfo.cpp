@@ -131,12 +131,7 @@ HxResult MainDB_GetRecordDBInfoNext(MainDBCursor* cursor, RecordDBInfoRecord* re
 
 HxResult MainDB_GetRecordDBCount(MainDB* db, int64_t* count)
 {
-    if (!db || !count)
-        return HX_E_INVALIDARG;
-    char station[2 * MAINDB_GUID_LEN], where[101 + MAINDB_GUID_LEN];
-    tbl::StationLiteral(db, station, sizeof station);
-    Str_Format(where, sizeof where, "StationGUID = '%s' AND Deleting <> 1", station);
-    return tbl::Count(db, kTable, "RecDBID", where, count);
+    return tbl::CountOfStation(db, kTable, "RecDBID", "StationGUID = '%s' AND Deleting <> 1", 0, count);
 }
 
 HxResult MainDB_AddRecordDBInfo(MainDB* db, const RecordDBInfoRecord* record)

@@ -210,13 +210,8 @@ HxResult MainDB_CloseRecordPathCursor(MainDBCursor** cursor)
 
 HxResult MainDB_GetAvailableRecordPathCount(MainDB* db, int32_t recDBID, int64_t* count)
 {
-    if (!db || !count)
-        return HX_E_INVALIDARG;
-    char station[2 * MAINDB_GUID_LEN], where[101 + MAINDB_GUID_LEN];
-    tbl::StationLiteral(db, station, sizeof station);
-    Str_Format(where, sizeof where, "StationGUID = '%s' AND RecDBID = '%d' AND Available = 1", station,
-               static_cast<int>(recDBID));
-    return tbl::Count(db, kTable, "RecPathID", where, count);
+    return tbl::CountOfStation(db, kTable, "RecPathID", "StationGUID = '%s' AND RecDBID = '%d' AND Available = 1",
+                               recDBID, count);
 }
 
 HxResult MainDB_AddRecordPath(MainDB* db, const RecordPathRecord* record)

@@ -56,18 +56,19 @@ HxResult OwnTransaction(MainDB* db, Db which, MainDB** tx)
     return which == Db::Log ? MainDB_BeginLogTransaction(db, tx) : MainDB_BeginTransaction(db, tx);
 }
 
-HxResult EndOwnTransaction(MainDB* db, Db which, MainDB** tx, HxResult rc)
+HxResult EndOwnTransaction(MainDB* db, Db which, MainDB** tx, HxResult rc, HxResult* ended)
 {
+    HxResult end = HX_OK;
     if (*tx == db) {
         *tx = nullptr;
-        return rc;
-    }
-    HxResult end;
-    if (which == Db::Log)
+    } else if (which == Db::Log) {
         end = HX_FAILED(rc) ? MainDB_RollBackLogTransaction(*tx) : MainDB_CommitLogTransaction(*tx);
-    else
+    } else {
         end = HX_FAILED(rc) ? MainDB_RollBackTransaction(*tx) : MainDB_CommitTransaction(*tx);
+    }
     MainDB_CloseTransaction(tx);
+    if (ended)
+        *ended = end;
     return HX_FAILED(rc) || end == HX_OK ? rc : end;
 }
 

@@ -6,9 +6,15 @@
 #include <halvexa/securestore.h>
 #include <halvexa/sqltable.h>
 
-#include "db/tables/table_pattern.h"
+#include <initializer_list>
 
 namespace tbl {
+
+// Which database of the object a statement runs on.
+enum class Db { Main, Log };
+
+// The columns a statement names, by name.
+using Names = std::initializer_list<const char*>;
 
 HxResult DbAcquire(MainDB* db, Db which, SqlTable** table);
 HxResult DbRelease(MainDB* db, Db which, SqlTable** table);
@@ -26,9 +32,10 @@ bool InTransaction(MainDB* db, Db which);
 // OwnTransaction begins one on a transaction object of db for the database which, and hands out
 // that object, or db itself (and no transaction of its own) when db is a transaction object of
 // that database already, whose caller commits. EndOwnTransaction commits what it began when rc
-// is no failure, else rolls it back, and closes it; rc, or the commit's failure.
+// is no failure, else rolls it back, and closes it; rc, or the commit's failure. The commit's or
+// the roll-back's own result goes to *ended when it is given (HX_OK when nothing was to end).
 HxResult OwnTransaction(MainDB* db, Db which, MainDB** tx);
-HxResult EndOwnTransaction(MainDB* db, Db which, MainDB** tx, HxResult rc);
+HxResult EndOwnTransaction(MainDB* db, Db which, MainDB** tx, HxResult rc, HxResult* ended = nullptr);
 
 // Runs body(object) as one unit, on db or a transaction object of it as OwnTransaction gives.
 template <typename Body>

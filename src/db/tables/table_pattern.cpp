@@ -5,6 +5,7 @@
 
 #include <halvexa/str.h>
 
+#include "db/sqltable_builder.h"
 #include "db/tables/table_db.h"
 
 namespace tbl {
@@ -174,7 +175,7 @@ HxResult ListLike(MainDB* db, const Table& t, const void* cond, Names names, con
                   const char* pattern, MainDBCursor** cursor, void* row, char escape)
 {
     return OpenCursor(db, t, cond, names, nullptr, cursor, false, [&](SqlTable* table, SqlWhereList* where) {
-        return SelectLike(table, row, where, likeColumn, pattern, escape);
+        return sqlb::SelectLike(table, row, where, likeColumn, pattern, escape);
     });
 }
 
@@ -297,7 +298,7 @@ HxResult Step(MainDB* db, const Table& t, const char* column, bool up, const cha
               Names where)
 {
     return WithConditions(db, t, cond, where, [&](SqlTable* table, SqlWhereList* list) {
-        return UpdateStep(table, column, up, guard, list);
+        return sqlb::UpdateStep(table, column, up, guard, list);
     });
 }
 
@@ -324,7 +325,7 @@ HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool d
 {
     *count = 0;
     return WithConditions(db, t, cond, names, [&](SqlTable* table, SqlWhereList* list) {
-        return CountWhere(table, keyColumn, distinct, list, count);
+        return sqlb::CountWhere(table, keyColumn, distinct, list, count);
     });
 }
 
@@ -339,6 +340,17 @@ void StationLiteral(MainDB* db, char* out, size_t size)
     }
     if (size)
         out[n < size ? n : size - 1] = 0;
+}
+
+HxResult CountOfStation(MainDB* db, const Table& t, const char* keyColumn, const char* format, int32_t id,
+                        int64_t* count, bool distinct)
+{
+    if (!db || !count)
+        return HX_E_INVALIDARG;
+    char station[2 * MAINDB_GUID_LEN], where[513];
+    StationLiteral(db, station, sizeof station);
+    Str_Format(where, sizeof where, format, station, static_cast<int>(id));
+    return Count(db, t, keyColumn, where, count, distinct);
 }
 
 }  // namespace tbl

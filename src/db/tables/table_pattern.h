@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
+
+#include "db/tables/table_db.h"
 
 namespace tbl {
 
@@ -20,11 +21,6 @@ struct Table {
     const ColumnDescriptor* columns;
     uint32_t count;
 };
-
-// Which database of the object a statement runs on.
-enum class Db { Main, Log };
-
-using Names = std::initializer_list<const char*>;
 
 constexpr ColumnDescriptor Col(size_t offset, size_t length, uint16_t type, const char* name)
 {
@@ -160,7 +156,7 @@ HxResult UpdateMasked(MainDB* db, const Table& t, const void* row, uint32_t mask
 HxResult UpdateWhereText(MainDB* db, const Table& t, const void* row, Names set, const char* whereText,
                          Db which = Db::Main);
 // UPDATE column = column + 1 (up) or - 1 WHERE the named conditions of cond AND guard, in one
-// statement (see UpdateStep). guard is the module's own constant text ("Count > 0"); a row it
+// statement (sqlb::UpdateStep). guard is the module's own constant text ("Count > 0"); a row it
 // keeps out is left as it is.
 HxResult Step(MainDB* db, const Table& t, const char* column, bool up, const char* guard, const void* cond,
               Names where);
@@ -177,16 +173,10 @@ HxResult CountMatching(MainDB* db, const Table& t, const char* keyColumn, bool d
 // text: every single quote doubled, so the text compares with it as a bound value would. out
 // holds at least 2 * MAINDB_GUID_LEN bytes.
 void StationLiteral(MainDB* db, char* out, size_t size);
-
-// SqlTable_Aggregate with COUNT and the conditions of a condition list, bound as parameters.
-HxResult CountWhere(SqlTable* table, const char* column, bool distinct, SqlWhereList* where, int64_t* value);
-
-// The statement of Step on a bound table object.
-HxResult UpdateStep(SqlTable* table, const char* column, bool up, const char* guard, SqlWhereList* where);
-
-// SqlTable_Select with the further condition column LIKE value, value bound as a parameter; a
-// nonzero escape adds the ESCAPE clause of that character.
-HxResult SelectLike(SqlTable* table, void* record, SqlWhereList* where, const char* column, const char* value,
-                    char escape = 0);
+// Count with the condition text format ("StationGUID = '%s' AND RecDBID = '%d'", the module's own
+// constant) formatted with the object's station (StationLiteral) and then id, which a format
+// without "%d" leaves out. HX_E_INVALIDARG for a null object or count.
+HxResult CountOfStation(MainDB* db, const Table& t, const char* keyColumn, const char* format, int32_t id,
+                        int64_t* count, bool distinct = false);
 
 }  // namespace tbl

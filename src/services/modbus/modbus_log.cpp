@@ -1,5 +1,5 @@
 // Log channel of the Modbus device manager.
-#include "core/log_channel.h"
+#include "services/modbus/modbus_log.h"
 
 LogChannel g_logModbusManager = {nullptr, 0, "ModbusManager"};
 

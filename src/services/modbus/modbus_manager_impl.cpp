@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/log_channel.h"
+#include "services/modbus/modbus_log.h"
 
 // The host's filter sees these messages as coming from "ModbusManager_Impl".
 #define MM_LOG(...) LogChannel_Log(&g_logModbusManager, HX_LOG_FAILURE, "ModbusManager_Impl", __LINE__, __VA_ARGS__)

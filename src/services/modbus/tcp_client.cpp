@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "core/log_channel.h"
+#include "common/log/log_channel.h"
 
 // The host's filter sees these messages as coming from "TCPClient".
 #define TCP_LOG(...) LogChannel_Log(&g_logHalvexa, HX_LOG_FAILURE, "TCPClient", __LINE__, __VA_ARGS__)

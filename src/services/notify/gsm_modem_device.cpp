@@ -2,7 +2,6 @@
 // submitting one message part. Each caller holds the manager's lock; the port stays open only
 // between ConnectToDevice and DisconnectToDevice.
 #include <halvexa/gsm_modem_manager.h>
-#include <halvexa/modem_serial_port.h>
 
 #include <gsmlib/gsm_me_ta.h>
 #include <gsmlib/gsm_sms.h>
@@ -12,6 +11,7 @@
 
 #include "services/notify/gsm_log.h"
 #include "services/notify/gsm_modem_use.h"
+#include "services/notify/modem_serial_port.h"
 
 using gsmlib::GsmException;
 

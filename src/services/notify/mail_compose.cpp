@@ -1,6 +1,6 @@
 #include "services/notify/mail_compose.h"
 
-#include "core/log_channel.h"
+#include "common/log/log_channel.h"
 #include "plat.h"
 #include "services/notify/smtp_payload.h"
 

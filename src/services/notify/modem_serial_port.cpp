@@ -1,5 +1,6 @@
 // The modem's serial port: opening and resetting the modem, and line reads and writes for gsmlib.
-#include <halvexa/modem_serial_port.h>
+#include "services/notify/modem_serial_port.h"
+
 #include <halvexa/os.h>
 
 #include <gsmlib/gsm_util.h>

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "db/tables/table_db.h"
 #include "plat_share.h"
 #include "services/storage/nas_internal.h"
 
@@ -106,29 +107,24 @@ int32_t CNASConnManager::AddNASConnection(const std::string& path)
     }
     // The share connection stays when counting fails: it is the server's, not the path's.
     MainDB* tx = nullptr;
-    rc = MainDB_BeginTransaction(m_database, &tx);
+    rc = tbl::OwnTransaction(m_database, tbl::Db::Main, &tx);
     if (rc != 0) {
         NAS_LOG(HX_LOG_FAILURE, "MainDB_BeginTransaction() failed:%x", rc);
-        MainDB_CloseTransaction(&tx);
         return rc;
     }
     rc = MainDB_IncreaseNASServerCount(tx, record.NASServerID);
-    if (rc != 0) {
+    if (rc != 0)
         NAS_LOG(HX_LOG_FAILURE, "MainDB_IncreaseNASServerCount() failed:%x, NASID:%d", rc, record.NASServerID);
-        int32_t back = MainDB_RollBackTransaction(tx);
-        if (back != 0) {
-            NAS_LOG(HX_LOG_FAILURE, "MainDB_RollBackTransaction fail:%X", back);
-            rc = back;
-        }
-        MainDB_CloseTransaction(&tx);
-        return rc;
+    HxResult ended = HX_OK;
+    HxResult counted = tbl::EndOwnTransaction(m_database, tbl::Db::Main, &tx, rc, &ended);
+    if (ended != HX_OK) {
+        // A failed roll-back is what the caller hears of, rather than the count that failed.
+        NAS_LOG(HX_LOG_FAILURE, rc != 0 ? "MainDB_RollBackTransaction fail:%X" : "MainDB_CommitTransaction fail:%X",
+                ended);
+        return ended;
     }
-    rc = MainDB_CommitTransaction(tx);
-    MainDB_CloseTransaction(&tx);
-    if (rc != 0) {
-        NAS_LOG(HX_LOG_FAILURE, "MainDB_CommitTransaction fail:%X", rc);
-        return rc;
-    }
+    if (counted != 0)
+        return counted;
     AddOnlineNAS(path);
     return 0;
 }

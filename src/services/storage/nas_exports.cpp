@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "core/log_channel.h"
+#include "services/storage/nas_log.h"
 
 #define NASX_LOG(...) LogChannel_Log(&g_logNASConnManager, HX_LOG_FAILURE, "NASConnManager", __LINE__, __VA_ARGS__)
 

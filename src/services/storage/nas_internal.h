@@ -1,7 +1,7 @@
 // What the network-share manager's source files share: its log sites and its limits.
 #pragma once
 
-#include "core/log_channel.h"
+#include "services/storage/nas_log.h"
 
 // The manager's messages name it as their source, whichever file they come from.
 #define NAS_LOG(level, ...) LogChannel_Log(&g_logNASConnManager, (level), "CNASConnManager", __LINE__, __VA_ARGS__)

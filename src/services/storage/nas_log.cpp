@@ -1,5 +1,5 @@
 // Log channel of the network-share manager.
-#include "core/log_channel.h"
+#include "services/storage/nas_log.h"
 
 LogChannel g_logNASConnManager = {nullptr, 0, "NASConnManager"};
 

@@ -1,7 +1,7 @@
 // The scheduled reboot's log lines: channel "ScheduleReboot", reported as from "ScheduleReboot".
 #pragma once
 
-#include "core/log_channel.h"
+#include "core/reboot_channel.h"
 
 namespace QNTR {
 constexpr const char* kScheduleRebootSource = "ScheduleReboot";

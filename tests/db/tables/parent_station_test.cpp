@@ -157,7 +157,7 @@ protected:
                            "  <Property Key=\"DBMSInterface\">SQLite</Property>\n</Configuration>\n");
         if (after == After::RegistryMoved) {
             moved = folder;
-            std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/";
+            std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/host/schema/";
             Sqlite(moved + "/station.db", hxtest::ReadFile(schema + "main.sql"));
             Sqlite(moved + "/station_Log.db", hxtest::ReadFile(schema + "log.sql"));
             for (const char* name : {"_Alarm", "_Seamless", "_Snapshot"})

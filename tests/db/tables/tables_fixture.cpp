@@ -84,7 +84,7 @@ void StationTest::SetUp()
                                  "  <Property Key=\"DBMSInterface\">SQLite</Property>\n</Configuration>\n");
     mainFile = dbFolder + "/station.db";
     logFile = logFolder + "/station_Log.db";
-    std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/";
+    std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/host/schema/";
     Sqlite(mainFile, hxtest::ReadFile(schema + "main.sql"));
     Sqlite(logFile, hxtest::ReadFile(schema + "log.sql"));
     for (const char* name : {"_Alarm", "_Seamless", "_Snapshot"})

@@ -3,7 +3,6 @@
 #include <halvexa/gsm_modem_manager.h>
 #include <halvexa/maindb_gsmmodem.h>
 #include <halvexa/maindb_shortmessage.h>
-#include <halvexa/modem_serial_port.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "gsm_station.h"
 #include "modem_sim.h"
 #include "plat_serial.h"
+#include "services/notify/modem_serial_port.h"
 
 using QNTR::GSMModemManager;
 

@@ -26,7 +26,7 @@ void GsmStation::SetUp()
                              "  <Property Key=\"StationGUID\">{8E7C0A42-5D1B-4F2A-9C3E-1A2B3C4D5E6F}</Property>\n"
                              "  <Property Key=\"DBMSInterface\">SQLite</Property>\n</Configuration>\n");
     mainFile = dbFolder + "/station.db";
-    Main(hxtest::ReadFile(std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/main.sql"));
+    Main(hxtest::ReadFile(std::string(HALVEXA_SOURCE_DIR) + "/host/schema/main.sql"));
     for (const char* suffix : {"_Alarm", "_Log", "_Seamless", "_Snapshot"})
         hxtest::Sqlite(logFolder + "/station" + suffix + ".db", "PRAGMA user_version = 0");
     ASSERT_EQ(chdir(work.path().c_str()), 0);

@@ -1,6 +1,6 @@
 // The modem port on pseudo-terminals: its line settings, the reset handshake against the modem
 // simulator, line reads and writes, and gsmlib's MeTa sending a message through it.
-#include <halvexa/modem_serial_port.h>
+#include "services/notify/modem_serial_port.h"
 
 #include <gsmlib/gsm_me_ta.h>
 #include <gsmlib/gsm_sms.h>

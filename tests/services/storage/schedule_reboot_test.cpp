@@ -235,7 +235,7 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd = cwd;
-        std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/platform/host/schema/";
+        std::string schema = std::string(HALVEXA_SOURCE_DIR) + "/host/schema/";
         mainFile = work.file("station.db");
         hxtest::Sqlite(mainFile, hxtest::ReadFile(schema + "main.sql"));
         hxtest::Sqlite(work.file("station_Log.db"), hxtest::ReadFile(schema + "log.sql"));

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "core/recording_doc.h"
-#include "core/recording_doc_station.h"
+#include "services/storage/recording_doc.h"
+#include "services/storage/recording_doc_station.h"
 
 namespace recdoc {
 

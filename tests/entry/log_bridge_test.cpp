@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/log_channel.h"
+#include "common/log/log_channel.h"
+#include "core/reboot_channel.h"
+#include "services/modbus/modbus_log.h"
+#include "services/storage/nas_log.h"
 #include "support/test_support.h"
 
 using hxtest::FakeHost;

@@ -1,7 +1,7 @@
 // The modem's serial port: a gsmlib port on the system's serial line. Opening it sets the line,
 // resets the modem and sends the init string; from then on gsmlib's MeTa and GsmAt speak through
-// it. Including this header brings in gsmlib's, which need C++14.
-// HALVEXA_CXX_ONLY
+// it. Including this header brings in gsmlib's, which need C++14, so it is not installed with
+// the public headers; the class stays exported as it was.
 #pragma once
 
 #include <halvexa/export.h>

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "core/recording_doc_station.h"
+#include "services/storage/recording_doc_station.h"
 
 namespace recdoc {
 

@@ -1,5 +1,7 @@
 // Log channels: every message of the library goes out through one of four channels, each
-// registered with the host by Halvexa_LogInit. A log site names the channel and the level:
+// registered with the host by Halvexa_LogInit. The library's own channel, "Halvexa", is here, for
+// every floor to write to; each of the others is declared by the code that owns it. A log site
+// names the channel and the level:
 //
 //     HX_LOG(g_logHalvexa, HX_LOG_FAILURE, "curl_easy_init() failed:%x", rc);
 //
@@ -25,23 +27,12 @@ enum LogLevel {
 };
 
 extern LogChannel g_logHalvexa;
-extern LogChannel g_logNASConnManager;
-extern LogChannel g_logScheduleReboot;
-extern LogChannel g_logModbusManager;
 
 // Registers the channel with the host (kind 19) when the slot exists and keeps the table.
 void LogChannel_Init(LogChannel* channel, const HostServiceTable* table);
 
-// The channel initialisers of the three services, run by Halvexa_LogInit in this order.
-int32_t NASConnManager_LogInit(const HostServiceTable* table);
-int32_t ScheduleReboot_LogInit(const HostServiceTable* table);
-int32_t ModbusManager_LogInit(const HostServiceTable* table);
-
 // Filter, then write. Use HX_LOG so that the site's own file and line reach the filter.
 void LogChannel_Log(const LogChannel* channel, int level, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
-
-// The channel's write: hands format and arguments to the host without asking the filter.
-void LogChannel_Write(const LogChannel* channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 #define HX_LOG(channel, level, ...) LogChannel_Log(&(channel), (level), __FILE__, __LINE__, __VA_ARGS__)

@@ -1,5 +1,9 @@
-// The two entry points the host calls: log initialisation and the (empty) main.
-#include "core/log_channel.h"
+// The two entry points the host calls: log initialisation and the (empty) main. The library's
+// top: it ties the channels of the services together.
+#include "common/log/log_channel.h"
+#include "core/reboot_channel.h"
+#include "services/modbus/modbus_log.h"
+#include "services/storage/nas_log.h"
 
 extern "C" {
 

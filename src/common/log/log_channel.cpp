@@ -1,5 +1,5 @@
 // The log bridge to the host's service table.
-#include "core/log_channel.h"
+#include "common/log/log_channel.h"
 
 #include <cstdarg>
 
@@ -19,14 +19,6 @@ static void channelWrite(const LogChannel* channel, const char* format, va_list 
     if (!t || !t->loggerContext || !t->WriteLog)
         return;
     t->WriteLog(t->loggerContext, format, args);
-}
-
-void LogChannel_Write(const LogChannel* channel, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    channelWrite(channel, format, args);
-    va_end(args);
 }
 
 void LogChannel_Log(const LogChannel* channel, int level, const char* file, int line, const char* format, ...)

@@ -1,4 +1,4 @@
-#include "platform/host_run.h"
+#include "host/host_run.h"
 
 #include <sys/wait.h>
 

@@ -1,5 +1,5 @@
 // Log channel of the scheduled reboot, shared with the worker-thread object.
-#include "core/log_channel.h"
+#include "core/reboot_channel.h"
 
 LogChannel g_logScheduleReboot = {nullptr, 0, "ScheduleReboot"};
 

@@ -1,7 +1,7 @@
 // Fields and lines of the recording document: what is written for a channel, and how a line read
 // back splits into fields.
 #include "common/str/utf8_walk.h"
-#include "core/recording_doc.h"
+#include "services/storage/recording_doc.h"
 
 namespace recdoc {
 

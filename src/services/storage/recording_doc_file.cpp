@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "core/recording_doc.h"
+#include "services/storage/recording_doc.h"
 #include "plat.h"
 #include "plat_file.h"
 
@@ -16,13 +16,9 @@ namespace recdoc {
 
 HxResult WriteDocument(const std::string& path, const std::string& text)
 {
-    uint32_t error = 0;
-    std::string host = Plat_HostPathString(path, &error);
-    if (error != PLAT_ERROR_SUCCESS || host.empty())
-        return HX_E_FILE_NOTWRITABLE;
     std::string document = kBom;
     document += text;
-    return Plat_ReplaceFileNoFollow(host.c_str(), document.data(), document.size(), 0666) == PLAT_ERROR_SUCCESS
+    return Plat_ReplaceFileNoFollow(path.c_str(), document.data(), document.size(), 0666) == PLAT_ERROR_SUCCESS
                ? HX_OK
                : HX_E_FILE_NOTWRITABLE;
 }

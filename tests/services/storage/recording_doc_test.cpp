@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/recording_doc.h"
+#include "services/storage/recording_doc.h"
 #include "support/test_support.h"
 
 using recdoc::Row;

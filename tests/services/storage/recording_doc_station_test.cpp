@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "core/recording_doc.h"
-#include "core/recording_doc_station.h"
+#include "services/storage/recording_doc.h"
+#include "services/storage/recording_doc_station.h"
 #include "services/storage/location_tree.h"
 #include "support/test_support.h"
 

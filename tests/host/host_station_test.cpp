@@ -11,7 +11,7 @@
 #include <chrono>
 #include <random>
 
-#include "platform/host_run.h"
+#include "host/host_run.h"
 #include "support/test_support.h"
 
 namespace {
