@@ -104,15 +104,15 @@ public:
     std::map<std::string, double> times;
 };
 
-// Runs the benchmarks that reg registers, given the repetitions to ask for, with the repetitions of
-// all of them interleaved; reporter keeps their medians.
+// Runs the benchmarks that reg registers, given the repetitions to ask for (3 in the smoke), with
+// the repetitions of all of them interleaved; reporter keeps their medians.
 template <typename Register>
-void RunInterleaved(int argc, char** argv, MedianReporter& reporter, Register reg)
+void RunInterleaved(int argc, char** argv, MedianReporter& reporter, Register reg, int repetitions = 7)
 {
     std::vector<char*> args = Interleaved(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    reg(Smoke() ? 3 : 7);
+    reg(Smoke() ? 3 : repetitions);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 }
 

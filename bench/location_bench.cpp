@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -29,7 +28,7 @@ const char* const kDate = "2024-01-05";
 std::vector<long> Sizes()
 {
     // The benchmark smoke of the test run stops at 100.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {10, 100};
     return {10, 100, 1000};
 }
@@ -155,12 +154,8 @@ void PrintTable(const benchratio::MedianReporter& r)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 9);
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register, 9);
     PrintTable(reporter);
     benchmark::Shutdown();
     return 0;

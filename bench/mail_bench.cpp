@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ struct Size {
 std::vector<Size> Sizes()
 {
     // The benchmark smoke of the test run stops at 10 KB.
-    if (std::getenv("HALVEXA_BENCH_SMOKE"))
+    if (benchratio::Smoke())
         return {{"1KB", 1000}, {"10KB", 10000}};
     return {{"1KB", 1000}, {"10KB", 10000}, {"100KB", 100000}, {"1MB", 1000000}};
 }
@@ -169,12 +168,8 @@ int main(int argc, char** argv)
 {
     if (!PeerReadsThePieces())
         return 1;
-    std::vector<char*> args = benchratio::Interleaved(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Register(std::getenv("HALVEXA_BENCH_SMOKE") ? 3 : 7);
     benchratio::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunInterleaved(argc, argv, reporter, Register);
     PrintTable(reporter);
     benchmark::Shutdown();
     return 0;
